@@ -1,0 +1,51 @@
+# fluzz_glob_sources(<out-var> <dir>...) — every .cpp/.h under the given folders of src/.
+function(fluzz_glob_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# fluzz_add_gtest(<name> DIR <folder> LIBS <libs...> [LABELS <labels...>] [TIMEOUT <s>] [ENV <k=v>...])
+# One test program per folder of tests/; every .cpp in it is part of the program, and each
+# GoogleTest case becomes its own ctest entry with a timeout.
+function(fluzz_add_gtest name)
+  cmake_parse_arguments(T "" "DIR;TIMEOUT" "LIBS;LABELS;ENV" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE FLUZZ_TEST_DATA_DIR="${T_DIR}/data"
+                                             FLUZZ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${env}")
+endfunction()
+
+# fluzz_library(<name> DIRS <folders...> [PUBLIC <libs...>] [PRIVATE <libs...>])
+# A static library made of every source under the given folders. While a folder holds no
+# sources yet the target is an interface library, so dependents link either way.
+function(fluzz_library name)
+  cmake_parse_arguments(L "" "" "DIRS;PUBLIC;PRIVATE" ${ARGN})
+  fluzz_glob_sources(srcs ${L_DIRS})
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  if(srcs)
+    fluzz_glob_sources(all ${L_DIRS})
+    add_library(${name} STATIC ${all})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${L_PUBLIC})
+  endif()
+endfunction()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package Fluzz needs to build, run and test. Idempotent and
+# non-interactive: packages already present are skipped by apt.
+set -euo pipefail
+
+packages=(
+  # toolchain and build
+  g++ cmake ninja-build ccache pkg-config git
+  # application libraries
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev   # Qt 6 widgets, network, D-Bus, test
+  qcoro-qt6-dev                                      # C++20 coroutines over Qt
+  nlohmann-json3-dev                                 # JSON that keeps integers and reals apart
+  libbox2d-dev                                       # 2D physics
+  libzip-dev                                         # skeleton archive
+  libssl-dev                                         # HMAC-SHA-256 for signed tokens
+  qtkeychain-qt6-dev                                 # secure storage of the sign-in token
+  libsdl2-mixer-dev                                  # music and sound effects
+  libx11-dev libxfixes-dev libxcb1-dev libgl-dev     # X11 input shape for the click-through layer
+  # reference back end
+  libcpp-httplib-dev libsqlite3-dev sqlite3
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils xdotool                       # real X server for window tests
+  dbus dbus-x11 gnome-keyring libsecret-tools        # a private Secret Service for keyring tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "bootstrap: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "bootstrap: all packages present"
+fi

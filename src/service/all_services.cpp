@@ -1,0 +1,57 @@
+#include "service/all_services.h"
+
+#include "service/account_service.h"
+#include "service/audio_service.h"
+#include "service/conststring_service.h"
+#include "service/fluzz_action_service.h"
+#include "service/fluzz_collection_service.h"
+#include "service/fluzz_info_service.h"
+#include "service/fluzz_name_service.h"
+#include "service/fluzz_upgrade_set_service.h"
+#include "service/game_achievement_service.h"
+#include "service/game_parameter_service.h"
+#include "service/game_restorer_service.h"
+#include "service/game_service.h"
+#include "service/game_time_service.h"
+#include "service/language_service.h"
+#include "service/setting_page_data_service.h"
+#include "service/setting_service.h"
+#include "service/shared_preferences_service.h"
+#include "utils/singleton.h"
+
+namespace fluzz {
+
+AllServices& AllServices::instance() {
+  static AllServices* services = new AllServices();  // lives for the whole process, never destroyed
+  return *services;
+}
+
+AllServices::AllServices() {
+  // The order is part of the start-up contract; constructors do no input or output.
+  setting.set(Singleton::getInstance<SettingService>());
+  conststring.set(Singleton::getInstance<ConststringService>());
+  language.set(LanguageService::instance());
+  account.set(Singleton::getInstance<AccountService>());
+  game.set(Singleton::getInstance<GameService>());
+  fluzzInfo.set(Singleton::getInstance<FluzzInfoService>());
+  fluzzName.set(Singleton::getInstance<FluzzNameService>());
+  fluzzAction.set(Singleton::getInstance<FluzzActionService>());
+  upgradeSet.set(Singleton::getInstance<FluzzUpgradeSetService>());
+  collection.set(Singleton::getInstance<FluzzCollectionService>());
+  gameParams.set(Singleton::getInstance<GameParameterService>());
+  gameTime.set(Singleton::getInstance<GameTimeService>());
+  gameAchievement.set(Singleton::getInstance<GameAchievementService>());
+  settingPageData.set(Singleton::getInstance<SettingPageDataService>());
+  sharedPreferences.set(Singleton::getInstance<SharedPreferencesService>());
+  audio.set(Singleton::getInstance<AudioService>());
+  restorer.set(GameRestorerService::instance());
+}
+
+QCoro::Task<> AllServices::init() {
+  // The settings and catalog services fill this in: settings first, then initForWeb().
+  co_await initForWeb();
+}
+
+QCoro::Task<> AllServices::initForWeb() { co_return; }
+
+}  // namespace fluzz

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <memory>
+
+namespace fluzz {
+
+// The local wall clock. The program asks `Clock::instance()` for "now"; tests install a
+// ManualClock to step time by hand.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual QDateTime now() const = 0;
+  qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+
+  static Clock& instance();
+  // Replaces the process clock; pass nullptr to go back to the system clock.
+  static void install(std::shared_ptr<Clock> clock);
+};
+
+class SystemClock : public Clock {
+ public:
+  QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0)))
+      : _now(std::move(start)) {}
+  QDateTime now() const override { return _now; }
+  void set(QDateTime t) { _now = std::move(t); }
+  void advanceMs(qint64 ms) { _now = _now.addMSecs(ms); }
+  void advanceSeconds(double s) { advanceMs(static_cast<qint64>(s * 1000.0)); }
+
+ private:
+  QDateTime _now;
+};
+
+}  // namespace fluzz

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace fluzz {
+
+// End-of-frame callbacks: work that must not run inside a physics step or a paint (joint
+// creation, mass changes) is queued here and run once, after the current frame, by whoever
+// drives frames (the game loop, or the window's paint cycle). Callbacks queued while the
+// queue runs wait for the next frame.
+class FrameScheduler {
+ public:
+  static FrameScheduler& instance();
+
+  void addPostFrameCallback(std::function<void()> callback);
+  void runPostFrameCallbacks();
+  bool hasPending() const { return !_callbacks.empty(); }
+  void clear() { _callbacks.clear(); }
+
+ private:
+  std::vector<std::function<void()>> _callbacks;
+};
+
+}  // namespace fluzz
