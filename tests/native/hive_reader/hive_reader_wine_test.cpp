@@ -58,8 +58,9 @@ class WinePrefix : public ::testing::Environment {
 
     ProcessResult boot = runProcess({"wineboot", "-i"});
     ASSERT_EQ(boot.exitCode, 0) << boot.err;
-    // Keep one server for the whole run instead of one per probe.
-    runProcess({"wineserver", "-p"});
+    // Keep one server for the whole run instead of one per probe; should the run be killed
+    // before tear-down, it still goes away 30 s after its last client.
+    runProcess({"wineserver", "-p30"});
 
     writeBinary(kDataKey, "Hundred", patternBytes(100, 7));
     writeBinary(kDataKey, "FiveThousand", patternBytes(5000, 3));
