@@ -1,0 +1,290 @@
+#include "skeleton/animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "skeleton/skeleton.h"
+
+namespace fluzz::skeleton {
+
+namespace {
+
+float bezier(float s, float p0, float p1, float p2, float p3) {
+  const float u = 1 - s;
+  return u * u * u * p0 + 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s * p3;
+}
+
+float bezierSlope(float s, float p0, float p1, float p2, float p3) {
+  const float u = 1 - s;
+  return 3 * u * u * (p1 - p0) + 6 * u * s * (p2 - p1) + 3 * s * s * (p3 - p2);
+}
+
+float lerp(float from, float to, float alpha) {
+  return from + (to - from) * alpha;
+}
+
+}  // namespace
+
+float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time) {
+  if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
+  if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * (time - t0) / (t1 - t0);
+  // Solve x(s) = time for the curve parameter s (x is monotonic for well-formed curves) by
+  // Newton's method kept inside a shrinking bracket, then evaluate y(s).
+  float lo = 0, hi = 1;
+  float s = (time - t0) / (t1 - t0);
+  const float tolerance = (t1 - t0) * 1e-6f;
+  for (int i = 0; i < 16; ++i) {
+    const float err = bezier(s, t0, curve.cx1, curve.cx2, t1) - time;
+    if (std::fabs(err) <= tolerance) break;
+    if (err > 0)
+      hi = s;
+    else
+      lo = s;
+    const float slope = bezierSlope(s, t0, curve.cx1, curve.cx2, t1);
+    float next = slope != 0 ? s - err / slope : lo;
+    if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+    s = next;
+  }
+  return bezier(s, v0, curve.cy1, curve.cy2, v1);
+}
+
+int Timeline::keyBefore(float time) const {
+  const auto it = std::upper_bound(times.begin(), times.end(), time);
+  return static_cast<int>(it - times.begin()) - 1;
+}
+
+bool CurveTimeline::sample(float time, float* out) const {
+  const int k = keyBefore(time);
+  if (k < 0) return false;
+  const int n = valueCount;
+  if (k + 1 >= static_cast<int>(times.size())) {
+    for (int i = 0; i < n; ++i) out[i] = values[k * n + i];
+    return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    out[i] = evaluateCurve(curves[k * n + i], times[k], values[k * n + i], times[k + 1],
+                           values[(k + 1) * n + i], time);
+  }
+  return true;
+}
+
+static int boneValueCount(BoneTimeline::Kind kind) {
+  using K = BoneTimeline::Kind;
+  return kind == K::Translate || kind == K::Scale || kind == K::Shear ? 2 : 1;
+}
+
+BoneTimeline::BoneTimeline(Kind kind, int bone)
+    : CurveTimeline(boneValueCount(kind)), kind(kind), bone(bone) {}
+
+void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  float v[2];
+  if (!sample(time, v)) return;
+  Bone& b = skeleton.bones()[bone];
+  const BoneData& s = b.data();
+  switch (kind) {
+    case Kind::Rotate: {
+      const float target = s.rotation + v[0];
+      if (alpha >= 1) {
+        b.rotation = target;
+      } else {
+        float diff = target - b.rotation;
+        diff -= 360 * std::floor((diff + 180) / 360);  // shortest way round
+        b.rotation += diff * alpha;
+      }
+      break;
+    }
+    case Kind::Translate:
+      b.x = lerp(b.x, s.x + v[0], alpha);
+      b.y = lerp(b.y, s.y + v[1], alpha);
+      break;
+    case Kind::TranslateX:
+      b.x = lerp(b.x, s.x + v[0], alpha);
+      break;
+    case Kind::TranslateY:
+      b.y = lerp(b.y, s.y + v[0], alpha);
+      break;
+    case Kind::Scale:
+      b.scaleX = lerp(b.scaleX, s.scaleX * v[0], alpha);
+      b.scaleY = lerp(b.scaleY, s.scaleY * v[1], alpha);
+      break;
+    case Kind::ScaleX:
+      b.scaleX = lerp(b.scaleX, s.scaleX * v[0], alpha);
+      break;
+    case Kind::ScaleY:
+      b.scaleY = lerp(b.scaleY, s.scaleY * v[0], alpha);
+      break;
+    case Kind::Shear:
+      b.shearX = lerp(b.shearX, s.shearX + v[0], alpha);
+      b.shearY = lerp(b.shearY, s.shearY + v[1], alpha);
+      break;
+    case Kind::ShearX:
+      b.shearX = lerp(b.shearX, s.shearX + v[0], alpha);
+      break;
+    case Kind::ShearY:
+      b.shearY = lerp(b.shearY, s.shearY + v[0], alpha);
+      break;
+  }
+}
+
+void BoneTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  switch (kind) {
+    case Kind::Rotate:
+      out.push_back(propertyId(Property::Rotate, bone));
+      break;
+    case Kind::Translate:
+      out.push_back(propertyId(Property::TranslateX, bone));
+      out.push_back(propertyId(Property::TranslateY, bone));
+      break;
+    case Kind::TranslateX:
+      out.push_back(propertyId(Property::TranslateX, bone));
+      break;
+    case Kind::TranslateY:
+      out.push_back(propertyId(Property::TranslateY, bone));
+      break;
+    case Kind::Scale:
+      out.push_back(propertyId(Property::ScaleX, bone));
+      out.push_back(propertyId(Property::ScaleY, bone));
+      break;
+    case Kind::ScaleX:
+      out.push_back(propertyId(Property::ScaleX, bone));
+      break;
+    case Kind::ScaleY:
+      out.push_back(propertyId(Property::ScaleY, bone));
+      break;
+    case Kind::Shear:
+      out.push_back(propertyId(Property::ShearX, bone));
+      out.push_back(propertyId(Property::ShearY, bone));
+      break;
+    case Kind::ShearX:
+      out.push_back(propertyId(Property::ShearX, bone));
+      break;
+    case Kind::ShearY:
+      out.push_back(propertyId(Property::ShearY, bone));
+      break;
+  }
+}
+
+SlotColorTimeline::SlotColorTimeline(Kind kind, int slot)
+    : CurveTimeline(kind == Kind::Rgba  ? 4
+                    : kind == Kind::Rgb ? 3
+                                        : 1),
+      kind(kind),
+      slot(slot) {}
+
+void SlotColorTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  float v[4];
+  if (!sample(time, v)) return;
+  Color& c = skeleton.slotList()[slot].color;
+  if (kind == Kind::Alpha) {
+    c.a = lerp(c.a, v[0], alpha);
+    return;
+  }
+  c.r = lerp(c.r, v[0], alpha);
+  c.g = lerp(c.g, v[1], alpha);
+  c.b = lerp(c.b, v[2], alpha);
+  if (kind == Kind::Rgba) c.a = lerp(c.a, v[3], alpha);
+}
+
+void SlotColorTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  if (kind != Kind::Alpha) out.push_back(propertyId(Property::Rgb, slot));
+  if (kind != Kind::Rgb) out.push_back(propertyId(Property::Alpha, slot));
+}
+
+void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, float, EventSink*) const {
+  const int k = keyBefore(time);
+  if (k < 0) return;
+  const int name = names[k];
+  skeleton.slotList()[slot].setAttachment(skeleton.getAttachment(slot, name), name);
+}
+
+void AttachmentTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  out.push_back(propertyId(Property::Attachment, slot));
+}
+
+void DeformTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  Slot& s = skeleton.slotList()[slot];
+  const Attachment* shown = s.attachment();
+  if (!shown || shown->type != AttachmentType::Mesh) return;
+  if (static_cast<const MeshAttachment*>(shown)->deformSource != mesh) return;
+  const int k = keyBefore(time);
+  if (k < 0) return;
+  const size_t n = static_cast<size_t>(mesh->deformLength());
+  if (s.deform.size() != n) s.deform.assign(n, 0.0f);
+  const std::vector<float>& from = offsets[k];
+  if (k + 1 >= static_cast<int>(times.size())) {
+    for (size_t i = 0; i < n; ++i) s.deform[i] = lerp(s.deform[i], from[i], alpha);
+    return;
+  }
+  const std::vector<float>& to = offsets[k + 1];
+  const float p = evaluateCurve(curves[k], times[k], 0, times[k + 1], 1, time);
+  for (size_t i = 0; i < n; ++i) s.deform[i] = lerp(s.deform[i], lerp(from[i], to[i], p), alpha);
+}
+
+void DeformTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  out.push_back(propertyId(Property::Deform, slot));
+}
+
+void DrawOrderTimeline::apply(Skeleton& skeleton, float, float time, float, EventSink*) const {
+  const int k = keyBefore(time);
+  if (k < 0) return;
+  auto& order = skeleton.drawOrder();
+  auto& slotList = skeleton.slotList();
+  const std::vector<int>& keyed = orders[k];
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = &slotList[keyed.empty() ? i : static_cast<size_t>(keyed[i])];
+}
+
+void DrawOrderTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  out.push_back(propertyId(Property::DrawOrder, 0));
+}
+
+void EventTimeline::apply(Skeleton&, float lastTime, float time, float, EventSink* sink) const {
+  if (!sink) return;
+  for (size_t i = 0; i < times.size(); ++i) {
+    if (times[i] > lastTime && times[i] <= time) sink->fire(events[i]);
+  }
+}
+
+void EventTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  out.push_back(propertyId(Property::Event, 0));
+}
+
+Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration)
+    : _name(std::move(name)), _timelines(std::move(timelines)), _duration(duration) {
+  for (const auto& t : _timelines) t->propertyIds(_properties);
+  std::sort(_properties.begin(), _properties.end());
+  _properties.erase(std::unique(_properties.begin(), _properties.end()), _properties.end());
+}
+
+bool Animation::hasProperty(uint64_t id) const {
+  return std::binary_search(_properties.begin(), _properties.end(), id);
+}
+
+void Animation::apply(Skeleton& skeleton, float lastTime, float time, bool loop, float alpha,
+                      EventSink* events) const {
+  const float d = _duration;
+  const bool wraps = loop && d > 0;
+  const float poseTime = wraps ? std::fmod(time, d) : time;
+  for (const auto& t : _timelines) {
+    if (dynamic_cast<const EventTimeline*>(t.get())) {
+      if (!events) continue;
+      if (!wraps) {
+        t->apply(skeleton, lastTime, time, alpha, events);
+      } else if (lastTime < 0) {
+        t->apply(skeleton, -1, poseTime, alpha, events);
+      } else {
+        const float lastLocal = std::fmod(lastTime, d);
+        if (std::floor(lastTime / d) < std::floor(time / d)) {
+          t->apply(skeleton, lastLocal, d, alpha, events);
+          t->apply(skeleton, -1, poseTime, alpha, events);
+        } else {
+          t->apply(skeleton, lastLocal, poseTime, alpha, events);
+        }
+      }
+      continue;
+    }
+    t->apply(skeleton, lastTime, poseTime, alpha, events);
+  }
+}
+
+}  // namespace fluzz::skeleton

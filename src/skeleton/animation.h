@@ -1,0 +1,186 @@
+#pragma once
+
+// Animations and their timelines. A timeline poses one property of one bone or slot (or the
+// draw order, or fires events) from key frames; times are in seconds from the animation start.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fluzz::skeleton {
+
+class Skeleton;
+struct MeshAttachment;
+
+struct EventData {
+  std::string name;
+  int intValue = 0;
+  float floatValue = 0;
+  std::string stringValue;
+  std::string audioPath;
+  float volume = 1;
+  float balance = 0;
+};
+
+// A key-frame event as authored: the event's defaults overridden by the key's values.
+struct Event {
+  const EventData* data = nullptr;
+  float time = 0;
+  int intValue = 0;
+  float floatValue = 0;
+  std::string stringValue;
+  float volume = 1;
+  float balance = 0;
+};
+
+// Receives the events an animation passes over while it is applied.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void fire(const Event& event) = 0;
+};
+
+enum class CurveType : uint8_t { Linear, Stepped, Bezier };
+
+// The curve from one key to the next for one value. For Bézier curves cx1, cx2 are absolute
+// times (seconds) and cy1, cy2 absolute values.
+struct CurveSegment {
+  CurveType type = CurveType::Linear;
+  float cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+};
+
+// Value at `time` of the curve between keys (t0, v0) and (t1, v1); t0 <= time <= t1.
+float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time);
+
+// What a timeline animates; two timelines with the same property id conflict when mixed.
+enum class Property : uint32_t {
+  Rotate,
+  TranslateX,
+  TranslateY,
+  ScaleX,
+  ScaleY,
+  ShearX,
+  ShearY,
+  Rgb,
+  Alpha,
+  Attachment,
+  Deform,
+  DrawOrder,
+  Event
+};
+inline uint64_t propertyId(Property p, int target) {
+  return (static_cast<uint64_t>(p) << 32) | static_cast<uint32_t>(target);
+}
+
+class Timeline {
+ public:
+  virtual ~Timeline() = default;
+  // Poses the skeleton at `time`, blending the timeline's value into the current pose by alpha
+  // (0..1). Discrete timelines (attachment, draw order) ignore alpha. Event timelines report the
+  // events in (lastTime, time] to `events` (may be null). Times before the first key leave the
+  // pose unchanged.
+  virtual void apply(Skeleton& skeleton, float lastTime, float time, float alpha,
+                     EventSink* events) const = 0;
+  virtual void propertyIds(std::vector<uint64_t>& out) const = 0;
+  float lastKeyTime() const { return times.empty() ? 0 : times.back(); }
+
+  std::vector<float> times;  // key times, ascending
+
+ protected:
+  // Index of the last key at or before time; -1 before the first key.
+  int keyBefore(float time) const;
+};
+
+// A timeline of `valueCount` numbers per key (values[key * valueCount + i]) with one curve per key
+// and value describing the way to the next key.
+class CurveTimeline : public Timeline {
+ public:
+  explicit CurveTimeline(int valueCount) : valueCount(valueCount) {}
+  // Writes the values at `time` to out[0..valueCount); false before the first key.
+  bool sample(float time, float* out) const;
+
+  int valueCount;
+  std::vector<float> values;
+  std::vector<CurveSegment> curves;
+};
+
+// rotate / translate(x|y) / scale(x|y) / shear(x|y) of one bone. Rotation, translation and shear
+// values are added to the setup pose; scale values multiply it.
+class BoneTimeline : public CurveTimeline {
+ public:
+  enum class Kind { Rotate, Translate, TranslateX, TranslateY, Scale, ScaleX, ScaleY, Shear, ShearX, ShearY };
+  BoneTimeline(Kind kind, int bone);
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  Kind kind;
+  int bone;
+};
+
+// rgba / rgb / alpha of one slot, values 0..1.
+class SlotColorTimeline : public CurveTimeline {
+ public:
+  enum class Kind { Rgba, Rgb, Alpha };
+  SlotColorTimeline(Kind kind, int slot);
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  Kind kind;
+  int slot;
+};
+
+class AttachmentTimeline : public Timeline {
+ public:
+  explicit AttachmentTimeline(int slot) : slot(slot) {}
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  int slot;
+  std::vector<int> names;  // interned placeholder name per key, -1 = empty slot
+};
+
+// Vertex offsets added to a mesh's setup vertices (or bind positions when weighted) while the
+// slot shows that mesh (or a linked mesh deformed by it). One curve per key, in percent 0..1.
+class DeformTimeline : public Timeline {
+ public:
+  DeformTimeline(int slot, const MeshAttachment* mesh) : slot(slot), mesh(mesh) {}
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  int slot;
+  const MeshAttachment* mesh;
+  std::vector<std::vector<float>> offsets;  // per key, deformLength() floats
+  std::vector<CurveSegment> curves;
+};
+
+class DrawOrderTimeline : public Timeline {
+ public:
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  std::vector<std::vector<int>> orders;  // per key: slot indices in drawing order; empty = setup order
+};
+
+class EventTimeline : public Timeline {
+ public:
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  std::vector<Event> events;  // one per key
+};
+
+class Animation {
+ public:
+  Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration);
+  const std::string& name() const { return _name; }
+  float duration() const { return _duration; }  // seconds
+  const std::vector<std::unique_ptr<Timeline>>& timelines() const { return _timelines; }
+  bool hasProperty(uint64_t id) const;
+
+  // Poses the skeleton at `time` (seconds; wrapped when loop) over its current pose with alpha.
+  // Events in (lastTime, time] go to `events` when not null; lastTime < 0 means "from the start".
+  void apply(Skeleton& skeleton, float lastTime, float time, bool loop, float alpha, EventSink* events) const;
+
+ private:
+  std::string _name;
+  std::vector<std::unique_ptr<Timeline>> _timelines;
+  std::vector<uint64_t> _properties;  // sorted
+  float _duration;
+};
+
+}  // namespace fluzz::skeleton

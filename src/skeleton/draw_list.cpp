@@ -1,0 +1,162 @@
+#include "skeleton/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "skeleton/skeleton_error.h"
+
+namespace fluzz::skeleton {
+
+void DrawList::clear() {
+  positions.clear();
+  uvs.clear();
+  indices.clear();
+  commands.clear();
+}
+
+Bounds DrawList::bounds() const {
+  Bounds b;
+  for (const DrawCommand& c : commands) {
+    b.include(c.minX, c.minY);
+    b.include(c.maxX, c.maxY);
+  }
+  return b;
+}
+
+int computeWorldVertices(const Skeleton& skeleton, const Slot& slot, const Attachment& attachment,
+                         std::vector<float>& out) {
+  const Bone& bone = slot.bone();
+  if (attachment.type == AttachmentType::Region) {
+    const auto& r = static_cast<const RegionAttachment&>(attachment);
+    for (int i = 0; i < 4; ++i) {
+      const float lx = r.corners[i * 2], ly = r.corners[i * 2 + 1];
+      out.push_back(bone.a * lx + bone.b * ly + bone.worldX);
+      out.push_back(bone.c * lx + bone.d * ly + bone.worldY);
+    }
+    return 4;
+  }
+  if (attachment.type != AttachmentType::Mesh) return 0;
+  const auto& m = static_cast<const MeshAttachment&>(attachment);
+  const std::vector<float>& deform = slot.deform;
+  const bool deformed = deform.size() == static_cast<size_t>(m.deformLength());
+  if (!m.weighted()) {
+    for (int v = 0; v < m.vertexCount; ++v) {
+      float lx = m.vertices[v * 2], ly = m.vertices[v * 2 + 1];
+      if (deformed) {
+        lx += deform[v * 2];
+        ly += deform[v * 2 + 1];
+      }
+      out.push_back(bone.a * lx + bone.b * ly + bone.worldX);
+      out.push_back(bone.c * lx + bone.d * ly + bone.worldY);
+    }
+    return m.vertexCount;
+  }
+  const auto& bones = skeleton.bones();
+  size_t bi = 0, wi = 0;
+  for (int v = 0; v < m.vertexCount; ++v) {
+    const int count = m.bones[bi++];
+    float wx = 0, wy = 0;
+    for (int k = 0; k < count; ++k, ++bi, ++wi) {
+      const Bone& b = bones[static_cast<size_t>(m.bones[bi])];
+      float bx = m.vertices[wi * 3], by = m.vertices[wi * 3 + 1];
+      const float w = m.vertices[wi * 3 + 2];
+      if (deformed) {
+        bx += deform[wi * 2];
+        by += deform[wi * 2 + 1];
+      }
+      wx += (b.a * bx + b.b * by + b.worldX) * w;
+      wy += (b.c * bx + b.d * by + b.worldY) * w;
+    }
+    out.push_back(wx);
+    out.push_back(wy);
+  }
+  return m.vertexCount;
+}
+
+void buildDrawList(const Skeleton& skeleton, DrawList& out) {
+  static const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
+  for (const Slot* slot : skeleton.drawOrder()) {
+    const Attachment* a = slot->attachment();
+    if (!a) continue;
+    const AtlasRegion* region = nullptr;
+    Color tint;
+    if (a->type == AttachmentType::Region) {
+      region = static_cast<const RegionAttachment*>(a)->region;
+      tint = static_cast<const RegionAttachment*>(a)->color;
+    } else if (a->type == AttachmentType::Mesh) {
+      region = static_cast<const MeshAttachment*>(a)->region;
+      tint = static_cast<const MeshAttachment*>(a)->color;
+    } else {
+      continue;
+    }
+    DrawCommand cmd;
+    cmd.color = {skeleton.color.r * slot->color.r * tint.r, skeleton.color.g * slot->color.g * tint.g,
+                 skeleton.color.b * slot->color.b * tint.b, skeleton.color.a * slot->color.a * tint.a};
+    if (cmd.color.a <= 0) continue;
+    cmd.page = region->page;
+    cmd.blend = slot->data().blend;
+    cmd.firstVertex = static_cast<uint32_t>(out.positions.size() / 2);
+    cmd.firstIndex = static_cast<uint32_t>(out.indices.size());
+    const int n = computeWorldVertices(skeleton, *slot, *a, out.positions);
+    cmd.vertexCount = static_cast<uint32_t>(n);
+    if (a->type == AttachmentType::Region) {
+      const auto& r = static_cast<const RegionAttachment&>(*a);
+      out.uvs.insert(out.uvs.end(), r.uvs, r.uvs + 8);
+      out.indices.insert(out.indices.end(), kQuadIndices, kQuadIndices + 6);
+      cmd.quad = true;
+    } else {
+      const auto& m = static_cast<const MeshAttachment&>(*a);
+      out.uvs.insert(out.uvs.end(), m.uvs.begin(), m.uvs.end());
+      out.indices.insert(out.indices.end(), m.triangles.begin(), m.triangles.end());
+    }
+    cmd.indexCount = static_cast<uint32_t>(out.indices.size()) - cmd.firstIndex;
+    const float* p = out.positions.data() + static_cast<size_t>(cmd.firstVertex) * 2;
+    cmd.minX = cmd.maxX = p[0];
+    cmd.minY = cmd.maxY = p[1];
+    for (int i = 1; i < n; ++i) {
+      cmd.minX = std::min(cmd.minX, p[i * 2]);
+      cmd.maxX = std::max(cmd.maxX, p[i * 2]);
+      cmd.minY = std::min(cmd.minY, p[i * 2 + 1]);
+      cmd.maxY = std::max(cmd.maxY, p[i * 2 + 1]);
+    }
+    out.commands.push_back(cmd);
+  }
+}
+
+Bounds SkeletonData::animationBounds(std::string_view skinName, std::string_view animationName,
+                                     float step) const {
+  const Animation* animation = findAnimation(animationName);
+  if (!animation)
+    throw SkeletonError(_fileName + ": no animation named '" + std::string(animationName) + "'");
+  {
+    std::lock_guard lock(_boundsMutex);
+    const auto it = _boundsCache.find(std::pair(std::string(skinName), std::string(animationName)));
+    if (it != _boundsCache.end()) return it->second;
+  }
+  // A skeleton that shares this data without owning it (the data outlives the call).
+  Skeleton skeleton(std::shared_ptr<const SkeletonData>(std::shared_ptr<const SkeletonData>(), this));
+  if (const Skin* skin = findSkin(skinName)) skeleton.setSkin(skin);
+  Bounds box;
+  DrawList list;
+  const float duration = animation->duration();
+  const float dt = step > 0 ? step : 0.1f;
+  for (float t = 0;; t += dt) {
+    const float time = std::min(t, duration);
+    skeleton.setToSetupPose();
+    animation->apply(skeleton, -1, time, false, 1, nullptr);
+    skeleton.updateWorldTransform();
+    list.clear();
+    buildDrawList(skeleton, list);
+    const Bounds b = list.bounds();
+    if (!b.empty()) {
+      box.include(b.x, b.y);
+      box.include(b.x + b.width, b.y + b.height);
+    }
+    if (time >= duration) break;
+  }
+  std::lock_guard lock(_boundsMutex);
+  _boundsCache.emplace(std::pair(std::string(skinName), std::string(animationName)), box);
+  return box;
+}
+
+}  // namespace fluzz::skeleton

@@ -1,0 +1,117 @@
+#pragma once
+
+// A posable instance of SkeletonData. Cheap to create; many skeletons share one data object.
+// Poses are in the format's space (y up, degrees counter-clockwise).
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "skeleton/skeleton_data.h"
+
+namespace fluzz::skeleton {
+
+// A bone's current local pose (set by animations) and its world transform, valid after
+// Skeleton::updateWorldTransform. World = (a b; c d) * local + (worldX, worldY).
+class Bone {
+ public:
+  Bone(const BoneData& data, Bone* parent) : _data(&data), _parent(parent) { setToSetupPose(); }
+
+  const BoneData& data() const { return *_data; }
+  const std::string& name() const { return _data->name; }
+  Bone* parent() const { return _parent; }
+  void setToSetupPose();
+  // Computes the world transform from the parent's (which must be up to date) and the
+  // skeleton's position and scale.
+  void updateWorldTransform(const Skeleton& skeleton);
+
+  // World rotation of the bone's x axis in degrees, counter-clockwise (y up).
+  float worldRotationX() const;
+  float worldScaleX() const;
+  float worldScaleY() const;
+
+  float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+  float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
+
+ private:
+  const BoneData* _data;
+  Bone* _parent;
+};
+
+class Slot {
+ public:
+  Slot(const SlotData& data, Bone& bone) : _data(&data), _bone(&bone) {}
+  const SlotData& data() const { return *_data; }
+  const std::string& name() const { return _data->name; }
+  Bone& bone() const { return *_bone; }
+  const Attachment* attachment() const { return _attachment; }
+  int attachmentName() const { return _attachmentName; }
+  // Shows `attachment` (null = nothing) under placeholder `name`; clears the deform offsets
+  // when the attachment changes.
+  void setAttachment(const Attachment* attachment, int name);
+
+  Color color;
+  // Deform offsets of the shown mesh; empty = none.
+  std::vector<float> deform;
+
+ private:
+  const SlotData* _data;
+  Bone* _bone;
+  const Attachment* _attachment = nullptr;
+  int _attachmentName = -1;
+};
+
+class Skeleton {
+ public:
+  explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+  Skeleton(const Skeleton&) = delete;
+  Skeleton& operator=(const Skeleton&) = delete;
+
+  const SkeletonData& data() const { return *_data; }
+  const std::shared_ptr<const SkeletonData>& sharedData() const { return _data; }
+
+  // Bones in data order (every parent before its children).
+  std::vector<Bone>& bones() { return _bones; }
+  const std::vector<Bone>& bones() const { return _bones; }
+  std::vector<Slot>& slotList() { return _slots; }
+  const std::vector<Slot>& slotList() const { return _slots; }
+  // Slots in drawing order, back to front.
+  std::vector<Slot*>& drawOrder() { return _drawOrder; }
+  const std::vector<Slot*>& drawOrder() const { return _drawOrder; }
+
+  Bone* findBone(std::string_view name);
+  const Bone* findBone(std::string_view name) const;
+  Slot* findSlot(std::string_view name);
+
+  // Applies the skin; see the format's rule: slots showing an attachment of the old skin switch
+  // to the same placeholder of the new one; with no previous skin the setup attachments are
+  // shown. Null = no skin (only "default").
+  void setSkin(const Skin* skin);
+  // The first skin with that name; throws SkeletonError when there is none.
+  void setSkinByName(std::string_view name);
+  const Skin* skin() const { return _skin; }
+  // The attachment for (slot, placeholder) in the current skin, else in the default skin.
+  const Attachment* getAttachment(int slot, int placeholder) const;
+
+  void setToSetupPose();
+  void setBonesToSetupPose();
+  void setSlotsToSetupPose();
+  void updateWorldTransform();
+
+  float x = 0, y = 0;  // position of the root in world units
+  float scaleX = 1, scaleY = 1;
+  void setScale(float sx, float sy) {
+    scaleX = sx;
+    scaleY = sy;
+  }
+  Color color;
+
+ private:
+  std::shared_ptr<const SkeletonData> _data;
+  std::vector<Bone> _bones;
+  std::vector<Slot> _slots;
+  std::vector<Slot*> _drawOrder;
+  const Skin* _skin = nullptr;
+};
+
+}  // namespace fluzz::skeleton
