@@ -1,6 +1,14 @@
-#include <QApplication>
+#include "app/fluzz_application.h"
+#include "app/host.h"
+#include "utils/async.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+  fluzz::FluzzApplication application(argc, argv);
+  fluzz::FluzzApplication::setApplicationName(QStringLiteral("fluzz"));
+  fluzz::FluzzApplication::setOrganizationName(QStringLiteral("fluzz"));
+  application.quitOnTerminationSignals();
+
+  fluzz::Host host;
+  fluzz::fireAndForget(host.start());
+  return fluzz::FluzzApplication::exec();
 }

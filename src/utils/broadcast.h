@@ -17,7 +17,7 @@ class Broadcast {
       if (_current) onEvent(*_current);
     });
   }
-  void emit(const T& event) {
+  void add(const T& event) {
     auto previous = _current;
     _current = event;
     _notifier.notify();

@@ -9,7 +9,7 @@ enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 // Re-publishes the application's life-cycle changes to anyone interested.
 class LifecycleEventHandler {
  public:
-  void emitLifecycleState(AppLifecycleState state) { _stream.emit(state); }
+  void emitLifecycleState(AppLifecycleState state) { _stream.add(state); }
   Subscription listen(std::function<void(const AppLifecycleState&)> onState) {
     return _stream.listen(std::move(onState));
   }

@@ -1,0 +1,121 @@
+#include "app/app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+#include "notifier/root_objects.h"
+#include "service/all_services.h"
+#include "utils/async.h"
+#include "utils/error_record.h"
+#include "utils/lifecycle_event_handler.h"
+#include "utils/log.h"
+#include "widgets/start/init_error_view.h"
+#include "widgets/start/start_view.h"
+
+#ifndef FLUZZ_SERVICE_EMAIL
+#define FLUZZ_SERVICE_EMAIL "service@fluzz.example"
+#endif
+
+namespace fluzz {
+
+QString customerServiceEmail() { return QStringLiteral(FLUZZ_SERVICE_EMAIL); }
+
+QString initErrorMessage(const QString& errorText, const QString& serviceEmail) {
+  if (errorText == QLatin1String("load prefs error")) return QStringLiteral("更新資料轉移異常， \n 請重新啟動程式。");
+  if (errorText == QLatin1String("network error")) return QStringLiteral("網路連線異常，\n 請重新啟動程式。");
+  return QStringLiteral("請聯繫客服協助處理謝謝! \n ") + serviceEmail;
+}
+
+namespace {
+AppLifecycleState toLifecycle(Qt::ApplicationState state) {
+  switch (state) {
+    case Qt::ApplicationActive:
+      return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+      return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden:
+      return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+      break;
+  }
+  return AppLifecycleState::paused;
+}
+}  // namespace
+
+App::App(RootObjects& objects, std::optional<QString> startFailure, std::function<void(int)> exitProcess,
+         QWidget* parent)
+    : QWidget(parent), _objects(objects), _exitProcess(std::move(exitProcess)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [](Qt::ApplicationState state) { lifecycleEventHandler().emitLifecycleState(toLifecycle(state)); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this,
+          [] { lifecycleEventHandler().emitLifecycleState(AppLifecycleState::detached); });
+
+  if (startFailure) {
+    initErrorHandle(*startFailure);
+    return;
+  }
+  _startView = new StartView(this);
+  show(_startView);
+  runInit();
+}
+
+App::~App() { *_alive = false; }
+
+void App::show(QWidget* screen) {
+  if (_current) {
+    layout()->removeWidget(_current);
+    _current->deleteLater();
+  }
+  _current = screen;
+  layout()->addWidget(screen);
+}
+
+void App::runInit() {
+  std::weak_ptr<bool> alive = _alive;
+  fireAndForget([](App* self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
+    std::optional<QString> failure;
+    try {
+      co_await AllServices::instance().init();
+    } catch (...) {
+      failure = errorText(std::current_exception());
+    }
+    if (alive.expired()) co_return;  // the root went away while the services loaded
+    if (failure) {
+      self->initErrorHandle(*failure);
+    } else {
+      self->showReady();
+    }
+  }(this, alive));
+}
+
+void App::showReady() {
+  // The logo splash and loading flow take over from here once they exist; until then the
+  // start screen stays, without its spinner.
+  _stage = Stage::ready;
+  if (_startView) _startView->setLoading(false);
+  emit stageChanged(_stage);
+}
+
+void App::initErrorHandle(const QString& errorText) {
+  logConsole(QStringLiteral("\x1b[1;37;41m initAllAsync error:") + errorText + QStringLiteral("\x1b[0m"));
+  recordError(errorText);
+  if (errorText == QLatin1String("load prefs error")) {
+    // The unreadable preferences go, so the next start begins empty.
+    QString prefs = QDir(_objects.appSupportDir).filePath(QStringLiteral("shared_preferences.json"));
+    if (QFile::exists(prefs)) QFile::remove(prefs);
+  }
+  _shownError = initErrorMessage(errorText, customerServiceEmail());
+  _startView = nullptr;
+  auto exitProcess = _exitProcess;
+  show(new InitErrorView(_shownError, [exitProcess] {
+    if (exitProcess) exitProcess(0);
+  }));
+  _stage = Stage::failed;
+  emit stageChanged(_stage);
+}
+
+}  // namespace fluzz

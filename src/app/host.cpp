@@ -1,0 +1,85 @@
+#include "app/host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "app/app.h"
+#include "app/app_initializer.h"
+#include "app/host_window.h"
+#include "service/all_services.h"
+#include "service/game_achievement_service.h"
+#include "utils/app_dir.h"
+#include "utils/error_record.h"
+#include "utils/log.h"
+
+namespace fluzz {
+
+Host::Host() : _window(std::make_unique<HostWindow>()) {
+  _plugins = std::make_unique<channel::PluginHost>(_hub.platform(), [](const std::string& line) {
+    logConsole(QString::fromStdString(line));
+  });
+}
+
+Host::~Host() {
+  RootObjects::setCurrent(nullptr);
+  // The window and root go before the plug-ins that may still reference the window.
+  _window.reset();
+  _plugins.reset();
+}
+
+void Host::loadPlugins() {
+  // The plug-ins find the window by its title, so it must exist natively first.
+  (void)_window->winId();
+  std::string folder = channel::executableFolder();
+#if defined(_WIN32)
+  _plugins->loadPlugin(folder, "pane_control_plugin.dll", "PaneControlPluginCApiRegisterWithRegistrar");
+  _plugins->loadPlugin(folder, "version_probe_plugin.dll", "VersionProbePluginCApiRegisterWithRegistrar");
+#else
+  _plugins->loadPlugin(folder, "libpane_control_plugin.so", "PaneControlPluginCApiRegisterWithRegistrar");
+  _plugins->loadPlugin(folder, "libversion_probe_plugin.so", "VersionProbePluginCApiRegisterWithRegistrar");
+#endif
+}
+
+QCoro::Task<> Host::start() {
+  loadPlugins();
+
+  // 1. Services, preferences and language.
+  std::optional<QString> startFailure;
+  try {
+    co_await AppInitializer::initialize();
+  } catch (...) {
+    startFailure = QStringLiteral("load prefs error");
+    recordError(std::current_exception());
+  }
+
+  // 2. The start window: not minimisable, 800 × 700, centred, before the first frame.
+  _window->setMinimizable(false);
+  _window->resize(800, 700);
+  _window->centerOnScreen();
+
+  // 3.
+  QString supportDir = applicationSupportDirectory();
+  QDir().mkpath(supportDir);
+  logConsole(QStringLiteral("本地資料夾: ") + supportDir);
+
+  // 4. Our skeleton runtime needs no global set-up; 5. the error handlers are the
+  // application's notify() guard and fireAndForget's handler, active from the start.
+
+  // 6. Shared objects and the root view.
+  try {
+    _objects = std::unique_ptr<RootObjects>(new RootObjects{
+        LogNotifier::instance(), std::make_unique<ToolTipNotifier>(), std::make_unique<CountDownNotify>(),
+        std::make_unique<CollisionNotify>(), AllServices::instance().gameAchievement.get(), supportDir});
+    RootObjects::setCurrent(_objects.get());
+    _app = new App(*_objects, startFailure, [](int code) { QCoreApplication::exit(code); });
+    _window->setContent(_app);
+    _window->show();
+    _window->centerOnScreen();
+  } catch (...) {
+    QString text = errorText(std::current_exception());
+    logConsole(QStringLiteral("\x1b[1;37;41m") + text + QStringLiteral("\x1b[0m"));
+    recordError(text);
+  }
+}
+
+}  // namespace fluzz

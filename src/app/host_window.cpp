@@ -1,0 +1,44 @@
+#include "app/host_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace fluzz {
+
+HostWindow::HostWindow(QWidget* parent) : QWidget(parent), _layout(new QStackedLayout(this)) {
+  setWindowTitle(QString::fromLatin1(kTitle));
+  _layout->setContentsMargins(0, 0, 0, 0);
+  setMinimizable(false);
+}
+
+void HostWindow::setContent(QWidget* content) {
+  while (_layout->count()) {
+    QWidget* old = _layout->widget(0);
+    _layout->removeWidget(old);
+    old->deleteLater();
+  }
+  _layout->addWidget(content);
+  _layout->setCurrentWidget(content);
+}
+
+void HostWindow::setMinimizable(bool minimizable) {
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (minimizable) {
+    flags |= Qt::WindowMinimizeButtonHint;
+  } else {
+    flags |= Qt::CustomizeWindowHint;  // only the hints listed above: no minimise, no maximise
+  }
+  bool wasVisible = isVisible();
+  setWindowFlags(flags);
+  if (wasVisible) show();
+}
+
+void HostWindow::centerOnScreen() {
+  QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!display) return;
+  QSize current = frameGeometry().size();
+  QRect area = display->geometry();
+  move(area.x() + (area.width() - current.width()) / 2, area.y() + (area.height() - current.height()) / 2);
+}
+
+}  // namespace fluzz
