@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "server_fixture.h"
+
+namespace fluzz::server::testing {
+namespace {
+
+TEST(AccountServer, SignInAnswersTheAccountAndItsTokenChecks) {
+  ServerProcess server;
+  std::string key = server.addAccount("mia@example.org");
+  auto [status, account] =
+      server.post("/login/appkey", json{{"user", "mia@example.org"}, {"appkey", key}}.dump());
+  ASSERT_EQ(status, 200) << account;
+  for (const char* field :
+       {"id", "user", "enabled", "create", "update", "app", "token", "expires_at", "error_code"})
+    EXPECT_TRUE(account.contains(field)) << field;
+  EXPECT_EQ(account["user"], "mia@example.org");
+  EXPECT_EQ(account["enabled"], true);
+  EXPECT_EQ(account["error_code"], 0);
+  EXPECT_EQ(account["expires_at"], "2027-02-14T08:00:00Z");  // fake clock start + 30 days
+
+  auto [vStatus, verified] = server.post("/verify/token", json{{"token", account["token"]}}.dump());
+  ASSERT_EQ(vStatus, 200) << verified;
+  EXPECT_EQ(verified["id"], account["id"]);
+  EXPECT_EQ(verified["token"], account["token"]);
+
+  // E-mail addresses are matched without regard to case.
+  EXPECT_FALSE(server.login("MIA@Example.org", key).empty());
+}
+
+struct BadRequest {
+  const char* name;
+  const char* path;
+  std::string body;
+  int httpStatus;
+  int code;
+};
+
+TEST(AccountServer, EveryRejectionCarriesItsCode) {
+  ServerProcess server;
+  std::string key = server.addAccount("leo@example.org");
+  std::string offKey = server.addAccount("off@example.org");
+  ASSERT_EQ(
+      runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "off@example.org"})
+          .exitCode,
+      0);
+  const std::vector<BadRequest> cases = {
+      {"unknown account", "/login/appkey", json{{"user", "nobody@example.org"}, {"appkey", key}}.dump(), 401,
+       10002},
+      {"wrong key", "/login/appkey", json{{"user", "leo@example.org"}, {"appkey", "not-the-key"}}.dump(), 401,
+       10003},
+      {"disabled account", "/login/appkey", json{{"user", "off@example.org"}, {"appkey", offKey}}.dump(), 403,
+       10009},
+      {"not JSON", "/login/appkey", "user=leo", 400, 10008},
+      {"array body", "/login/appkey", "[\"leo@example.org\"]", 400, 10008},
+      {"missing key field", "/login/appkey", json{{"user", "leo@example.org"}}.dump(), 400, 10008},
+      {"key of wrong type", "/login/appkey", json{{"user", "leo@example.org"}, {"appkey", 12345}}.dump(), 400,
+       10008},
+      {"empty body", "/login/appkey", "", 400, 10008},
+      {"huge body", "/login/appkey",
+       json{{"user", "leo@example.org"}, {"appkey", std::string(64 * 1024, 'k')}}.dump(), 413, 10008},
+      {"unknown token", "/verify/token", json{{"token", "AAAA"}}.dump(), 401, 10007},
+      {"token of wrong type", "/verify/token", json{{"token", json::array()}}.dump(), 400, 10008},
+      {"SQL in the e-mail", "/login/appkey", json{{"user", "x' OR '1'='1"}, {"appkey", "' OR 1=1 --"}}.dump(),
+       401, 10002},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [status, body] = server.post(c.path, c.body);
+    EXPECT_EQ(status, c.httpStatus) << body;
+    ASSERT_TRUE(body.is_object()) << body;
+    EXPECT_EQ(body["error_code"], c.code);
+    EXPECT_TRUE(body["error_message"].is_string());
+  }
+  // None of the above disturbed the real account.
+  EXPECT_FALSE(server.login("leo@example.org", key).empty());
+}
+
+TEST(AccountServer, SQLMetacharactersAreOrdinaryText) {
+  ServerProcess server;
+  const std::string email = "o'brien\"; DROP TABLE accounts;--@example.org";
+  std::string key = server.addAccount(email);
+  std::string token = server.login(email, key);
+  ASSERT_FALSE(token.empty());
+  auto [status, body] = server.post("/verify/token", json{{"token", token}}.dump());
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body["user"], email);
+}
+
+TEST(AccountServer, ANewSignInReplacesOlderTokens) {
+  ServerProcess server;
+  std::string key = server.addAccount("ava@example.org");
+  std::string first = server.login("ava@example.org", key);
+  std::string second = server.login("ava@example.org", key);
+  ASSERT_NE(first, second);
+
+  auto [status, body] = server.post("/verify/token", json{{"token", first}}.dump());
+  EXPECT_EQ(status, 401);
+  EXPECT_EQ(body["error_code"], 10006);
+  auto [gameStatus, gameBody] = server.get("/fzmates/user/info", first);
+  EXPECT_EQ(gameStatus, 401);
+  EXPECT_EQ(gameBody["error_code"], 10006);
+  EXPECT_EQ(server.post("/verify/token", json{{"token", second}}.dump()).first, 200);
+}
+
+TEST(AccountServer, TokensExpireOnTheServerClock) {
+  ServerProcess server({"--token-ttl-minutes", "60"});
+  std::string key = server.addAccount("eli@example.org");
+  std::string token = server.login("eli@example.org", key);
+  server.advanceMinutes(59);
+  EXPECT_EQ(server.post("/verify/token", json{{"token", token}}.dump()).first, 200);
+  server.advanceMinutes(2);
+  auto [status, body] = server.post("/verify/token", json{{"token", token}}.dump());
+  EXPECT_EQ(status, 401);
+  EXPECT_EQ(body["error_code"], 10007);
+  EXPECT_EQ(server.get("/fzmates/user/info", token).second["error_code"], 10007);
+}
+
+TEST(AccountServer, DisablingAnAccountStopsItsTokens) {
+  ServerProcess server;
+  std::string key = server.addAccount("kim@example.org");
+  std::string token = server.login("kim@example.org", key);
+  runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "kim@example.org"});
+  EXPECT_EQ(server.post("/verify/token", json{{"token", token}}.dump()).second["error_code"], 10009);
+  EXPECT_EQ(server.get("/fzmates/user/info", token).second["error_code"], 10009);
+}
+
+TEST(AccountServer, RepeatedFailuresAreRateLimited) {
+  ServerProcess server({"--login-failures", "3", "--address-requests", "1000"});
+  std::string key = server.addAccount("zoe@example.org");
+  for (int i = 0; i < 3; ++i) {
+    auto body =
+        server.post("/login/appkey", json{{"user", "zoe@example.org"}, {"appkey", "guess"}}.dump()).second;
+    EXPECT_EQ(body["error_code"], 10003);
+  }
+  // Even the right key waits until the window has passed.
+  auto [status, body] =
+      server.post("/login/appkey", json{{"user", "zoe@example.org"}, {"appkey", key}}.dump());
+  EXPECT_EQ(status, 429);
+  EXPECT_EQ(body["error_code"], 10010);
+  server.advanceMinutes(16);
+  EXPECT_FALSE(server.login("zoe@example.org", key).empty());
+}
+
+TEST(AccountServer, OneAddressCannotFloodSignIn) {
+  ServerProcess server({"--address-requests", "4"});
+  std::string key = server.addAccount("ian@example.org");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(server
+                  .post("/login/appkey",
+                        json{{"user", "x" + std::to_string(i) + "@example.org"}, {"appkey", "k"}}.dump())
+                  .second["error_code"],
+              10002);
+  EXPECT_EQ(server.post("/login/appkey", json{{"user", "ian@example.org"}, {"appkey", key}}.dump())
+                .second["error_code"],
+            10010);
+  server.advanceMinutes(1.5);
+  EXPECT_FALSE(server.login("ian@example.org", key).empty());
+}
+
+TEST(AccountServer, KeyReminderIssuesANewKeyThroughTheOutbox) {
+  ServerProcess server;
+  std::string oldKey = server.addAccount("amy@example.org", "+886 912-345-678");
+  server.addAccount("nophone@example.org", "");
+  server.addAccount("nokey@example.org", "+886900000001", false);
+
+  const std::vector<BadRequest> cases = {
+      {"unknown account", "/account/sendappkey",
+       json{{"account", "who@example.org"}, {"phone", "+886912345678"}}.dump(), 404, 10037},
+      {"no phone registered", "/account/sendappkey",
+       json{{"account", "nophone@example.org"}, {"phone", "+886912345678"}}.dump(), 400, 10032},
+      {"phone does not match", "/account/sendappkey",
+       json{{"account", "amy@example.org"}, {"phone", "+886911111111"}}.dump(), 400, 10034},
+      {"no key issued", "/account/sendappkey",
+       json{{"account", "nokey@example.org"}, {"phone", "+886900000001"}}.dump(), 400, 10035},
+      {"missing phone", "/account/sendappkey", json{{"account", "amy@example.org"}}.dump(), 400, 10008},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [status, body] = server.post(c.path, c.body);
+    EXPECT_EQ(status, c.httpStatus) << body;
+    EXPECT_EQ(body["error_code"], c.code);
+  }
+
+  auto [status, body] = server.post("/account/sendappkey",
+                                    json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump());
+  ASSERT_EQ(status, 200) << body;
+  EXPECT_EQ(body["success"], true);
+
+  auto outbox = runServerCommand({"outbox", "--db", server.dbPath().string()});
+  ASSERT_EQ(outbox.exitCode, 0);
+  const std::string marker = "Your Fluzz app key: ";
+  size_t pos = outbox.out.find(marker);
+  ASSERT_NE(pos, std::string::npos) << outbox.out;
+  std::string newKey =
+      outbox.out.substr(pos + marker.size(), outbox.out.find('\n', pos) - pos - marker.size());
+  EXPECT_NE(newKey, oldKey);
+  EXPECT_EQ(server.post("/login/appkey", json{{"user", "amy@example.org"}, {"appkey", oldKey}}.dump())
+                .second["error_code"],
+            10003);
+  EXPECT_FALSE(server.login("amy@example.org", newKey).empty());
+
+  // Neither key nor token ever reaches the log.
+  std::string log = server.log();
+  EXPECT_EQ(log.find(newKey), std::string::npos);
+  EXPECT_EQ(log.find(oldKey), std::string::npos);
+  EXPECT_NE(log.find("sms_outbox"), std::string::npos);
+}
+
+TEST(AccountServer, AFailedSmsKeepsTheOldKey) {
+  ServerProcess server({"--sms", "failing"});
+  std::string key = server.addAccount("bo@example.org");
+  auto [status, body] = server.post("/account/sendappkey",
+                                    json{{"account", "bo@example.org"}, {"phone", "+886912345678"}}.dump());
+  EXPECT_EQ(status, 502);
+  EXPECT_EQ(body["error_code"], 20019);
+  EXPECT_FALSE(server.login("bo@example.org", key).empty());
+}
+
+TEST(OperatorCommands, AccountCommandsRefuseDuplicatesAndUnknownAccounts) {
+  ServerProcess server;
+  server.addAccount("dup@example.org");
+  auto again = runServerCommand({"account", "add", "--db", server.dbPath().string(), "--email",
+                                 "DUP@example.org", "--kdf-iterations", "1000"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.out.find("app key"), std::string::npos);
+  EXPECT_EQ(runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "none@x.y"})
+                .exitCode,
+            1);
+  EXPECT_EQ(runServerCommand({"bogus"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace fluzz::server::testing
