@@ -1,4 +1,3 @@
-#define SERIAL_BRIDGE_BUILD
 #include "serial_bridge.h"
 
 #include <cinttypes>

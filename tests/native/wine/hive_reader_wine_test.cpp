@@ -1,6 +1,6 @@
-// hive_reader.dll under Wine: values are written with `wine reg add` into a fresh prefix, then
-// a Windows probe loads the DLL by file name and calls its export, as the application does.
-// The prefix is made once per run (booting it takes several seconds); every case reuses it.
+// hive_reader.dll under Wine: values are written with `wine reg add` into the run's fresh
+// prefix, then a Windows probe loads the DLL by file name and calls its export, as the
+// application does.
 
 #include <gtest/gtest.h>
 
@@ -10,24 +10,16 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "wine_prefix.h"
 
 namespace fs = std::filesystem;
+using fluzz::test::hexOf;
 using fluzz::test::ProcessResult;
 using fluzz::test::runProcess;
 
 namespace {
 
 const char* const kDataKey = "Software\\FluzzTest\\LegacyData";
-
-std::string hexOf(const std::vector<unsigned char>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
-}
 
 std::vector<unsigned char> patternBytes(size_t count, unsigned seed) {
   std::vector<unsigned char> bytes(count);
@@ -43,55 +35,6 @@ std::vector<unsigned char> jsonValue() {
   return bytes;
 }
 
-class WinePrefix : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char dirName[] = "/tmp/fluzz-wine-XXXXXX";
-    ASSERT_NE(mkdtemp(dirName), nullptr);
-    _dir = dirName;
-    setenv("WINEPREFIX", dirName, 1);
-    setenv("WINEDEBUG", "-all", 1);
-    // No Gecko or Mono installer prompts, and no window on whatever display the caller has.
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-
-    ProcessResult boot = runProcess({"wineboot", "-i"});
-    ASSERT_EQ(boot.exitCode, 0) << boot.err;
-    // Keep one server for the whole run instead of one per probe; should the run be killed
-    // before tear-down, it still goes away 30 s after its last client.
-    runProcess({"wineserver", "-p30"});
-
-    writeBinary(kDataKey, "Hundred", patternBytes(100, 7));
-    writeBinary(kDataKey, "FiveThousand", patternBytes(5000, 3));
-    writeBinary(kDataKey, "Exact4096", patternBytes(4096, 11));
-    writeBinary(kDataKey, "Empty", {});
-    writeBinary(kDataKey, "Json", jsonValue());
-  }
-
-  void TearDown() override {
-    runProcess({"wineserver", "-k"});
-    runProcess({"wineserver", "-w"});
-    std::error_code ignored;
-    fs::remove_all(_dir, ignored);
-  }
-
- private:
-  static void writeBinary(const std::string& key, const std::string& name,
-                          const std::vector<unsigned char>& bytes) {
-    std::vector<std::string> args{"wine", "reg", "add", "HKCU\\" + key, "/v", name, "/t", "REG_BINARY"};
-    if (!bytes.empty()) {
-      args.push_back("/d");
-      args.push_back(hexOf(bytes));
-    }
-    args.push_back("/f");
-    ProcessResult added = runProcess(args);
-    ASSERT_EQ(added.exitCode, 0) << "reg add " << name << ": " << added.out << added.err;
-  }
-
-  fs::path _dir;
-};
-
 struct ReadCase {
   const char* label;
   const char* subKey;
@@ -105,7 +48,28 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class HiveReaderWine : public ::testing::TestWithParam<ReadCase> {};
+class HiveReaderWine : public ::testing::TestWithParam<ReadCase> {
+ protected:
+  static void SetUpTestSuite() {
+    writeBinary(kDataKey, "Hundred", patternBytes(100, 7));
+    writeBinary(kDataKey, "FiveThousand", patternBytes(5000, 3));
+    writeBinary(kDataKey, "Exact4096", patternBytes(4096, 11));
+    writeBinary(kDataKey, "Empty", {});
+    writeBinary(kDataKey, "Json", jsonValue());
+  }
+
+  static void writeBinary(const std::string& key, const std::string& name,
+                          const std::vector<unsigned char>& bytes) {
+    std::vector<std::string> args{"wine", "reg", "add", "HKCU\\" + key, "/v", name, "/t", "REG_BINARY"};
+    if (!bytes.empty()) {
+      args.push_back("/d");
+      args.push_back(hexOf(bytes));
+    }
+    args.push_back("/f");
+    ProcessResult added = runProcess(args);
+    ASSERT_EQ(added.exitCode, 0) << "reg add " << name << ": " << added.out << added.err;
+  }
+};
 
 TEST_P(HiveReaderWine, CopiesValueBytesAndReportsResultCode) {
   const ReadCase& c = GetParam();
@@ -133,9 +97,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new WinePrefix);
-  return RUN_ALL_TESTS();
-}
