@@ -109,8 +109,9 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::fromImages(const Atlas& atla
   return textures;
 }
 
-void drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror) {
-  if (list.commands.empty()) return;
+int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror) {
+  if (list.commands.empty()) return 0;
+  int drawn = 0;
   painter.save();
   painter.scale(mirror ? -1 : 1, -1);
   const QTransform base = painter.worldTransform();
@@ -131,6 +132,7 @@ void drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& 
     if (cmd.page < 0 || cmd.page >= textures.pageCount()) continue;
     const QRectF box = base.mapRect(QRectF(cmd.minX, cmd.minY, cmd.maxX - cmd.minX, cmd.maxY - cmd.minY));
     if (!visible.isNull() && !box.adjusted(-1, -1, 1, 1).intersects(visible)) continue;
+    ++drawn;
     painter.setOpacity(cmd.color.a);
     painter.setCompositionMode(compositionFor(cmd.blend));
     const float psx = textures.pixelScaleX(cmd.page), psy = textures.pixelScaleY(cmd.page);
@@ -178,6 +180,7 @@ void drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& 
     }
   }
   painter.restore();
+  return drawn;
 }
 
 }  // namespace fluzz::skeleton

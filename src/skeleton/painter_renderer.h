@@ -43,7 +43,8 @@ class AtlasTextures {
 // Draws the list with the skeleton origin at the painter's origin, y up in the list mapped to
 // y down on screen; mirror flips it horizontally. Commands entirely outside the painter's clip
 // (or device) are skipped; textures are sampled from the mip level nearest the on-screen scale.
-// Tints: alpha is honoured; the rgb tint of slots and attachments is not drawn.
-void drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror);
+// Tints: alpha is honoured; the rgb tint of slots and attachments is not drawn. Returns the
+// number of commands drawn.
+int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror);
 
 }  // namespace fluzz::skeleton

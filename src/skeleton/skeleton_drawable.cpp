@@ -67,9 +67,9 @@ const DrawList& SkeletonDrawable::buildDrawList() {
   return _drawList;
 }
 
-void SkeletonDrawable::draw(QPainter& painter, bool mirror) {
+int SkeletonDrawable::draw(QPainter& painter, bool mirror) {
   buildDrawList();
-  drawSkeleton(painter, _drawList, *_assets->textures, mirror);
+  return drawSkeleton(painter, _drawList, *_assets->textures, mirror);
 }
 
 Bounds SkeletonDrawable::animationBounds(std::string_view animation) const {

@@ -71,8 +71,8 @@ class SkeletonDrawable {
   // Advances the animation state by dt seconds, applies it and updates world transforms.
   void update(float dt);
   // Draws the current pose with the skeleton origin at the painter's origin (format y up shown
-  // as y down); mirror flips horizontally.
-  void draw(QPainter& painter, bool mirror = false);
+  // as y down); mirror flips horizontally. Returns the number of draw commands not clipped away.
+  int draw(QPainter& painter, bool mirror = false);
   // The draw list of the current pose (valid until the next draw or buildDrawList call).
   const DrawList& buildDrawList();
 

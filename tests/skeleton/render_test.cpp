@@ -1,0 +1,161 @@
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "skeleton/skeleton_drawable.h"
+#include "skeleton/skeleton_error.h"
+#include "skeleton_test_support.h"
+
+namespace fluzz::skeleton {
+namespace {
+
+using test::dataPath;
+
+std::unique_ptr<SkeletonDrawable> loadPose() {
+  auto d = SkeletonDrawable::load(dataPath("pose.atlas.txt"), dataPath("pose.json"));
+  d->update(0);
+  return d;
+}
+
+// The pose fixture drawn with its origin at (48, 40) of a 96 x 64 image.
+QImage render(SkeletonDrawable& d, bool mirror, int* drawn = nullptr) {
+  QImage image(96, 64, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.translate(48, 40);
+  const int n = d.draw(painter, mirror);
+  if (drawn) *drawn = n;
+  return image;
+}
+
+// Pixels whose largest channel difference exceeds `tolerance`.
+int differingPixels(const QImage& a, const QImage& b, int tolerance) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+  int count = 0;
+  for (int j = 0; j < x.height(); ++j) {
+    for (int i = 0; i < x.width(); ++i) {
+      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+      const int diff = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+      count += diff > tolerance;
+    }
+  }
+  return count;
+}
+
+bool near(QRgb p, QColor expected) {
+  return std::abs(qRed(p) - expected.red()) < 12 && std::abs(qGreen(p) - expected.green()) < 12 &&
+         std::abs(qBlue(p) - expected.blue()) < 12 && qAlpha(p) > 240;
+}
+
+// Where each attachment lands, checked at pixels computed by hand from the fixture: the white
+// quarter marks the top-left of the "sq" image, green the top of the rotated region.
+TEST(RenderTest, AttachmentsLandWhereTheFileSays) {
+  auto d = loadPose();
+  const QImage plain = render(*d, false);
+  const QColor white(250, 250, 250), red(220, 40, 40), green(40, 200, 40), dark(20, 20, 20);
+  struct Probe {
+    int x, y;
+    QColor color;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {34, 28, white, "region, top-left quarter"}, {34, 36, red, "region, bottom"},
+      {28, 6, green, "rotated region, top half"},  {28, 14, dark, "rotated region, bottom half"},
+      {57, 46, white, "mesh, top-left quarter"},   {57, 54, red, "mesh, bottom"},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(near(plain.pixel(p.x, p.y), p.color))
+        << p.what << " at " << p.x << "," << p.y << ": " << std::hex << plain.pixel(p.x, p.y);
+  }
+  const QImage mirrored = render(*d, true);
+  EXPECT_TRUE(near(mirrored.pixel(95 - 34, 28), white));
+  EXPECT_TRUE(near(mirrored.pixel(95 - 57, 46), white));
+  // Mirroring is a horizontal flip about the origin.
+  EXPECT_LE(differingPixels(mirrored, plain.mirrored(true, false), 40), 20);
+}
+
+TEST(RenderTest, MirroredGolden) {
+  auto d = loadPose();
+  const QImage image = render(*d, true);
+  if (const char* out = std::getenv("FLUZZ_WRITE_GOLDEN")) {
+    ASSERT_TRUE(image.save(out));
+    GTEST_SKIP() << "golden written to " << out;
+  }
+  const QImage golden(QString::fromStdString(dataPath("pose_mirrored_golden.png")));
+  ASSERT_FALSE(golden.isNull());
+  ASSERT_EQ(golden.size(), image.size());
+  // Small raster differences (filtering, Qt versions) are tolerated; a misplaced part is not.
+  EXPECT_LE(differingPixels(image, golden, 16), image.width() * image.height() / 100);
+}
+
+TEST(RenderTest, SkipsWhatLiesOutsideTheClip) {
+  auto d = loadPose();
+  int drawn = 0;
+  render(*d, false, &drawn);
+  EXPECT_EQ(drawn, 4);
+
+  QImage image(96, 64, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setClipRect(20, 0, 16, 12);  // only the rotated region's box reaches here
+  painter.translate(48, 40);
+  EXPECT_EQ(d->draw(painter, false), 1);
+  painter.setClipping(false);
+  painter.translate(1000, 0);  // off the image
+  EXPECT_EQ(d->draw(painter, false), 0);
+}
+
+TEST(RenderTest, FilesLoadOnceAndAreShared) {
+  SkeletonCache& cache = SkeletonCache::instance();
+  const auto first = SkeletonDrawable::load(dataPath("pose.atlas.txt"), dataPath("pose.json"));
+  const int jsonLoads = cache.jsonLoads(), atlasLoads = cache.atlasLoads();
+  const auto second = SkeletonDrawable::load(dataPath("pose.atlas.txt"), dataPath("pose.json"));
+  EXPECT_EQ(&first->data(), &second->data());
+  EXPECT_EQ(first->assets().textures, second->assets().textures);
+  EXPECT_NE(&first->skeleton(), &second->skeleton());
+  EXPECT_EQ(cache.jsonLoads(), jsonLoads);
+  const auto scaled = SkeletonDrawable::load(dataPath("pose.atlas.txt"), dataPath("pose.json"), 2.0f);
+  EXPECT_EQ(cache.jsonLoads(), jsonLoads + 1);
+  EXPECT_EQ(cache.atlasLoads(), atlasLoads);  // page images shared across scales
+  EXPECT_EQ(scaled->assets().textures, first->assets().textures);
+  EXPECT_FLOAT_EQ(scaled->data().bones()[1].x, 40);
+}
+
+TEST(RenderTest, MissingPageImageNamesAtlasAndPage) {
+  QTemporaryDir dir;
+  const std::string atlasPath = dir.path().toStdString() + "/lost.atlas.txt";
+  std::ofstream(atlasPath) << "lost_page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
+  try {
+    SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
+    FAIL() << "no error";
+  } catch (const SkeletonError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("lost.atlas.txt"), std::string::npos) << what;
+    EXPECT_NE(what.find("'lost_page.png' is missing"), std::string::npos) << what;
+  }
+}
+
+// "wave" moves the root 100 units right and turns the arm from 30° to 90°; the box is the
+// union of the setup pose (left and top parts) and the end pose (arm at x 124). See the fixture.
+TEST(RenderTest, AnimationBoundsAreSampledAndScaled) {
+  auto d = loadPose();
+  const Bounds b = d->animationBounds("wave");
+  EXPECT_NEAR(b.x, -24, 1e-3);
+  EXPECT_NEAR(b.y, -18, 1e-3);
+  EXPECT_NEAR(b.width, 148, 1e-3);
+  EXPECT_NEAR(b.height, 56, 1e-3);
+  d->skeleton().setScale(0.5f, 0.5f);
+  const Bounds half = d->animationBounds("wave");
+  EXPECT_NEAR(half.x, -12, 1e-3);
+  EXPECT_NEAR(half.width, 74, 1e-3);
+  EXPECT_THROW(d->animationBounds("nope"), SkeletonError);
+}
+
+}  // namespace
+}  // namespace fluzz::skeleton
