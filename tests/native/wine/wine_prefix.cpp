@@ -36,8 +36,9 @@ class WinePrefix : public ::testing::Environment {
     _dir = dirName;
     setenv("WINEPREFIX", dirName, 1);
     setenv("WINEDEBUG", "-all", 1);
-    // No Gecko or Mono installer prompts, and no window on whatever display the caller has.
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    // No Gecko or Mono installer prompts, no menu entries written into the user's home, and
+    // no window on whatever display the caller has.
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
 
