@@ -21,6 +21,7 @@ namespace serial_bridge {
 #define SERIAL_BRIDGE_MONO_FUNCTIONS(X) \
   X(mono_get_root_domain)               \
   X(mono_config_parse)                  \
+  X(mono_set_dirs)                      \
   X(mono_jit_init_version)              \
   X(mono_domain_get)                    \
   X(mono_domain_assembly_open)          \

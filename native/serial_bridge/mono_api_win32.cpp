@@ -1,11 +1,16 @@
 // Windows: the runtime library is loaded at the first call, first from the bridge's own
 // folder (a runtime shipped with the application), then through the normal DLL search
-// (a Mono installation whose bin folder is on PATH). The runtime finds its class libraries
-// relative to its own DLL (..\lib\mono), as a standard installation lays them out.
+// (a Mono installation whose bin folder is on PATH). The class libraries and the runtime's
+// configuration are taken from beside the runtime's bin folder (..\lib and ..\etc), as a
+// standard installation lays them out; left to itself the runtime would look beside the host
+// program instead.
 
 #include <windows.h>
 
+#include <string>
+
 #include "mono_api.h"
+#include "win32_module.h"
 
 namespace serial_bridge {
 namespace {
@@ -36,7 +41,17 @@ const MonoApi* monoApi(const std::filesystem::path& bridgeDir) {
   complete = complete && table.name != nullptr;
     SERIAL_BRIDGE_MONO_FUNCTIONS(SERIAL_BRIDGE_MONO_RESOLVE)
 #undef SERIAL_BRIDGE_MONO_RESOLVE
-    return complete ? &table : nullptr;
+    if (!complete) return nullptr;
+    // Only a runtime this process has not started yet may be told where its files are.
+    if (table.mono_get_root_domain() == nullptr) {
+      std::filesystem::path root = moduleDirectory(runtime).parent_path();
+      if (!root.empty()) {
+        std::string libDir = (root / "lib").string();
+        std::string etcDir = (root / "etc").string();
+        table.mono_set_dirs(libDir.c_str(), etcDir.c_str());
+      }
+    }
+    return &table;
   }();
   return api;
 }

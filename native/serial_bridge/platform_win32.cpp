@@ -1,9 +1,8 @@
 #include <windows.h>
 
-#include <string>
-
 #include "platform.h"
 #include "serial_bridge.h"
+#include "win32_module.h"
 
 namespace serial_bridge {
 
@@ -19,16 +18,7 @@ std::filesystem::path bridgeDirectory() {
           reinterpret_cast<LPCWSTR>(&Serialize), &self)) {
     return {};
   }
-  std::wstring name(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
-    if (length == 0) return {};
-    if (length < name.size()) {
-      name.resize(length);
-      return std::filesystem::path(name).parent_path();
-    }
-    name.resize(name.size() * 2);
-  }
+  return moduleDirectory(self);
 }
 
 }  // namespace serial_bridge
