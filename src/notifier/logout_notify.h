@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QString>
+
 #include "utils/change_notifier.h"
 
 namespace fluzz {
 
 // The sign-out signal. Setting it to true is a pulse: listeners see true only while they are
 // being told, and the flag is false again when the setter returns. Setting false only clears.
-// (The HTTP layer's checkResultIsLogout raises it for the sign-out error codes.)
 class LogoutNotify : public ChangeNotifier {
  public:
   static LogoutNotify& instance();
@@ -21,6 +22,14 @@ class LogoutNotify : public ChangeNotifier {
     notifyListeners();
     _logout = false;
   }
+
+  // After a failed token check: the codes "10006" (signed in elsewhere) and "10007" (expired)
+  // sign the user out. `result` is an HttpResult.
+  template <typename Result>
+  bool checkResultIsLogout(const Result& result) {
+    return checkMsgCodeIsLogout(result.msgCode);
+  }
+  bool checkMsgCodeIsLogout(const QString& msgCode);
 
  private:
   bool _logout = false;

@@ -18,7 +18,8 @@ class ErrorMixin {
   const std::optional<QString>& errorMessage() const { return _errorMessage; }
   const std::optional<int>& errorCode() const { return _errorCode; }
 
-  // `result` is any outcome with an optional `error` holding an integer `code` (HttpResult).
+  // `result` is an HttpResult (any outcome with an optional `error` whose `errorCode` is an
+  // optional integer).
   template <typename Result>
   void handleError(const Result& result, const ErrorTable& table) {
     if (!result.error) {
@@ -26,12 +27,12 @@ class ErrorMixin {
       errorChanged();
       return;
     }
-    handleErrorCode(result.error->code, table);
+    handleErrorCode(result.error->errorCode, table);
   }
 
-  void handleErrorCode(int code, const ErrorTable& table) {
+  void handleErrorCode(std::optional<int> code, const ErrorTable& table) {
     _errorCode = code;
-    auto it = table.find(code);
+    auto it = code ? table.find(*code) : table.end();
     _errorMessage = it == table.end() ? std::nullopt : std::optional<QString>(it->second);
     errorChanged();
   }

@@ -74,7 +74,7 @@ TEST(SharedNotifiers, ChangesAndInitialStates) {
 namespace {
 struct FakeResult {
   struct Error {
-    int code;
+    std::optional<int> errorCode;
   };
   std::optional<Error> error;
 };

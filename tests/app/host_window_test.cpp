@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+#include "app/app.h"
+
+namespace {
+
+QString run(const QString& program, const QStringList& args, const QString& display) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class FluzzProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = qEnvironmentVariable("FLUZZ_X_DISPLAY");
+    if (display.isEmpty()) GTEST_SKIP() << "FLUZZ_X_DISPLAY is not set (scripts/test.sh starts Xvfb)";
+    ASSERT_TRUE(appDir.isValid());
+  }
+
+  void start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("FLUZZ_APP_DIR"), appDir.path());
+    // No reachable servers: start-up must still show its window.
+    env.insert(QStringLiteral("FLUZZ_SETTINGS_URL"), QStringLiteral("http://127.0.0.1:9/none"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(FLUZZ_BIN_DIR "/fluzz"), {});
+    ASSERT_TRUE(process.waitForStarted(5000));
+  }
+
+  // The X window ids of visible top-level windows named exactly "fluzz" (waits up to 10 s).
+  QStringList fluzzWindows() {
+    for (int i = 0; i < 100; ++i) {
+      QString out = run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("^fluzz$")},
+                        display);
+      QStringList ids = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      if (!ids.isEmpty()) return ids;
+      QThread::msleep(100);
+    }
+    return {};
+  }
+
+  void TearDown() override {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  }
+
+  QString display;
+  QTemporaryDir appDir;
+  QProcess process;
+};
+
+}  // namespace
+
+TEST_F(FluzzProcess, ShowsOneCentredUnminimisableWindowAndExitsCleanlyOnSigterm) {
+  start();
+  QStringList windows = fluzzWindows();
+  ASSERT_EQ(windows.size(), 1) << process.readAll().toStdString();
+  const QString id = windows.first();
+
+  QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, display);
+  auto field = [&](const char* name) {
+    QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+    return re.match(info).captured(1).toInt();
+  };
+  EXPECT_EQ(field("Width"), 800) << info.toStdString();
+  EXPECT_EQ(field("Height"), 700);
+  // Centred on the first 1920 × 1080 screen of the test display (no window manager moves it).
+  EXPECT_EQ(field("Absolute upper-left X"), (1920 - 800) / 2);
+  EXPECT_EQ(field("Absolute upper-left Y"), (1080 - 700) / 2);
+
+  // The window-manager hints offer no minimise function and no minimise button.
+  QString hints = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")}, display);
+  QRegularExpression numbers(QStringLiteral("=\\s*(.*)$"));
+  QStringList values = numbers.match(hints.trimmed()).captured(1).split(QStringLiteral(", "));
+  ASSERT_GE(values.size(), 3) << hints.toStdString();
+  bool ok = false;
+  unsigned flags = values[0].toUInt(&ok, 0), functions = values[1].toUInt(&ok, 0),
+           decorations = values[2].toUInt(&ok, 0);
+  constexpr unsigned kFunctionsValid = 1, kDecorationsValid = 2, kFuncAll = 1, kFuncMinimize = 8,
+                     kDecorAll = 1, kDecorMinimize = 32;
+  ASSERT_TRUE(flags & kFunctionsValid) << hints.toStdString();
+  EXPECT_FALSE(functions & (kFuncAll | kFuncMinimize)) << hints.toStdString();
+  if (flags & kDecorationsValid) EXPECT_FALSE(decorations & (kDecorAll | kDecorMinimize)) << hints.toStdString();
+
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+}
+
+TEST(InitErrorMessages, ChosenByTheFailureText) {
+  const QString mail = QStringLiteral("help@example.org");
+  EXPECT_EQ(fluzz::initErrorMessage(QStringLiteral("load prefs error"), mail),
+            QStringLiteral("更新資料轉移異常， \n 請重新啟動程式。"));
+  EXPECT_EQ(fluzz::initErrorMessage(QStringLiteral("network error"), mail),
+            QStringLiteral("網路連線異常，\n 請重新啟動程式。"));
+  EXPECT_EQ(fluzz::initErrorMessage(QStringLiteral("boom"), mail),
+            QStringLiteral("請聯繫客服協助處理謝謝! \n help@example.org"));
+}
