@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <exception>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,8 +29,8 @@ std::int32_t fail(std::uint8_t** outArray) {
   return -1;
 }
 
-// Steps 1 to 3 of both exports; nothing when any of them fails. On success *outArray holds
-// a block the caller owns.
+// Copies, converts and hands over the result; nothing when any part fails. On success
+// *outArray holds a block the caller owns.
 std::optional<std::int32_t> convert(PackOperation operation, const std::uint8_t* byteArray,
                                     std::int32_t length, std::uint8_t** outArray) {
   if (outArray == nullptr || length < 0 || (byteArray == nullptr && length > 0)) return std::nullopt;
@@ -52,7 +52,7 @@ std::int32_t guardedConvert(PackOperation operation, const std::uint8_t* byteArr
   try {
     std::optional<std::int32_t> size = convert(operation, byteArray, length, outArray);
     return size ? *size : fail(outArray);
-  } catch (const std::exception&) {
+  } catch (...) {
     // Nothing may unwind into a native caller of another language.
     return fail(outArray);
   }
