@@ -1,0 +1,233 @@
+// Skeleton runtime benchmarks.
+//
+// BM_UpdateApply40Bones: update + apply + world transforms of a 40-bone skeleton with 3 looping
+// tracks (all bones keyed with Bézier rotation and linear translation; 10 bones layered on
+// track 1; colours, attachment switches and a mesh deform on track 2). The counter
+// allocs_per_frame counts calls of the global operator new during the timed loop.
+//
+// BM_DrawPet256: draws a generated pet (26 region parts of 20-60 px, one 16-vertex weighted
+// mesh) at half scale into a 256 x 256 ARGB image, including building the draw list. With
+// FLUZZ_BENCH_ATLAS and FLUZZ_BENCH_JSON (and FLUZZ_BENCH_ANIMATION) set, BM_DrawFile256 draws
+// that skeleton instead.
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <QImage>
+#include <QPainter>
+#include <nlohmann/json.hpp>
+
+#include "skeleton/skeleton_drawable.h"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+namespace sk = fluzz::skeleton;
+using Json = nlohmann::json;
+
+constexpr int kBones = 40;
+constexpr int kRegions = 8;
+
+std::string atlasText() {
+  std::string text = "pet.png\nsize: 512, 512\nfilter: Linear, Linear\n";
+  for (int i = 0; i < kRegions; ++i) {
+    text += "part" + std::to_string(i) + "\nbounds: " + std::to_string((i % 4) * 128) + ", " +
+            std::to_string((i / 4) * 128) + ", 120, 100\n";
+    if (i % 3 == 2) text += "rotate: 90\n";
+  }
+  text += "mesh\nbounds: 0, 256, 200, 200\n";
+  return text;
+}
+
+QImage pageImage() {
+  QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  for (int i = 0; i < kRegions; ++i) {
+    p.setBrush(QColor::fromHsv(i * 40, 200, 220));
+    p.drawEllipse((i % 4) * 128, (i / 4) * 128, 120, 120);
+  }
+  p.setBrush(QColor(240, 200, 160));
+  p.drawRoundedRect(0, 256, 200, 200, 40, 40);
+  return image;
+}
+
+Json curveKey(float time, const char* field, float value, bool bezier) {
+  Json k = {{"time", time}, {field, value}};
+  if (bezier) k["curve"] = {time + 0.1, value, time + 0.3, value + 10};
+  return k;
+}
+
+std::string skeletonJson() {
+  Json bones = Json::array({{{"name", "root"}}});
+  for (int i = 1; i < kBones; ++i) {
+    bones.push_back({{"name", "b" + std::to_string(i)},
+                     {"parent", i == 1 ? "root" : "b" + std::to_string(i / 2)},
+                     {"x", 12 + i % 5},
+                     {"y", (i % 3) * 4},
+                     {"rotation", (i * 37) % 360},
+                     {"length", 20}});
+  }
+  Json slotArray = Json::array(), attachments = Json::object();
+  for (int i = 0; i < 26; ++i) {
+    const std::string name = "s" + std::to_string(i), part = "part" + std::to_string(i % kRegions);
+    slotArray.push_back(
+        {{"name", name}, {"bone", "b" + std::to_string(1 + i % (kBones - 1))}, {"attachment", part}});
+    attachments[name][part] = {
+        {"width", 20 + (i * 7) % 40}, {"height", 20 + (i * 11) % 40}, {"rotation", i * 13}};
+    attachments[name]["part" + std::to_string((i + 1) % kRegions)] = {{"width", 30}, {"height", 30}};
+  }
+  // A 4 x 4 grid mesh weighted between two bones.
+  Json uvs = Json::array(), vertices = Json::array(), triangles = Json::array();
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      uvs.push_back(x / 3.0);
+      uvs.push_back(y / 3.0);
+      const float w = x / 3.0f;
+      for (const Json& v : Json::array({2, 1, x * 10, -y * 10, 1 - w, 2, x * 10 - 5, -y * 10, w}))
+        vertices.push_back(v);
+      if (x < 3 && y < 3) {
+        const int i = y * 4 + x;
+        for (int t : {i, i + 1, i + 5, i + 5, i + 4, i}) triangles.push_back(t);
+      }
+    }
+  }
+  slotArray.push_back({{"name", "face"}, {"bone", "root"}, {"attachment", "mesh"}});
+  attachments["face"]["mesh"] = {
+      {"type", "mesh"}, {"uvs", uvs}, {"vertices", vertices}, {"triangles", triangles}, {"hull", 12}};
+
+  Json walk = Json::object(), wave = Json::object();
+  for (int i = 1; i < kBones; ++i) {
+    const std::string b = "b" + std::to_string(i);
+    walk[b]["rotate"] = {curveKey(0, "value", 0, true), curveKey(0.5, "value", 20, true),
+                         curveKey(1, "value", 0, false)};
+    walk[b]["translate"] = {
+        {{"time", 0}, {"x", 0}, {"y", 0}}, {{"time", 0.5}, {"x", 3}, {"y", 2}}, {{"time", 1}, {"x", 0}}};
+    if (i % 4 == 0) {
+      wave[b]["rotate"] = {curveKey(0, "value", 0, true),
+                           {{"time", 0.4}, {"value", 30}, {"curve", "stepped"}},
+                           curveKey(0.8, "value", 0, false)};
+    }
+  }
+  Json blinkSlots = Json::object();
+  for (int i = 0; i < 5; ++i) {
+    blinkSlots["s" + std::to_string(i)]["rgba"] = {{{"time", 0}, {"color", "ffffffff"}},
+                                                   {{"time", 0.5}, {"color", "ff8080c0"}}};
+  }
+  blinkSlots["s6"]["attachment"] = {{{"time", 0}, {"name", "part6"}}, {{"time", 0.3}, {"name", "part7"}}};
+  Json deform = Json::array(
+      {{{"time", 0}}, {{"time", 0.6}, {"offset", 0}, {"vertices", Json::array({3, 3, 3, 3, 3, 3})}}});
+  Json animations = {{"walk", {{"bones", walk}}},
+                     {"wave", {{"bones", wave}}},
+                     {"blink",
+                      {{"slots", blinkSlots},
+                       {"attachments", {{"default", {{"face", {{"mesh", {{"deform", deform}}}}}}}}}}}};
+  Json root = {{"skeleton", {{"spine", "4.2.0"}, {"width", 200}, {"height", 200}}},
+               {"bones", bones},
+               {"slots", slotArray},
+               {"skins", Json::array({{{"name", "default"}, {"attachments", attachments}}})},
+               {"animations", animations}};
+  return root.dump();
+}
+
+std::shared_ptr<const sk::SkeletonAssets> generatedPet() {
+  static const auto assets = [] {
+    auto a = std::make_shared<sk::SkeletonAssets>();
+    a->atlas = sk::Atlas::parse(atlasText(), "pet.atlas.txt");
+    a->data = sk::SkeletonData::parse(skeletonJson(), "pet.json", a->atlas);
+    a->textures = sk::AtlasTextures::fromImages(*a->atlas, {pageImage()});
+    return a;
+  }();
+  return assets;
+}
+
+void BM_UpdateApply40Bones(benchmark::State& state) {
+  sk::SkeletonDrawable pet(generatedPet());
+  auto& anim = pet.animationState();
+  anim.setAnimationByName(0, "walk", true);
+  anim.setAnimationByName(1, "wave", true);
+  anim.setAnimationByName(2, "blink", true);
+  for (int i = 0; i < 120; ++i) pet.update(1 / 60.0f);  // grow every buffer once
+  long before = gAllocations.load();
+  for (auto _ : state) {
+    pet.update(1 / 60.0f);
+    benchmark::DoNotOptimize(pet.skeleton().bones().back().worldX);
+  }
+  const long allocations = gAllocations.load() - before;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["bones"] = static_cast<double>(pet.skeleton().bones().size());
+}
+BENCHMARK(BM_UpdateApply40Bones);
+
+void drawLoop(benchmark::State& state, sk::SkeletonDrawable& pet, float scale) {
+  QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+  pet.skeleton().setScale(scale, scale);
+  pet.update(0.25f);
+  int drawn = 0;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(128, 200);
+    drawn = pet.draw(painter, false);
+  }
+  state.counters["commands"] = drawn;
+}
+
+void BM_DrawPet256(benchmark::State& state) {
+  sk::SkeletonDrawable pet(generatedPet());
+  pet.animationState().setAnimationByName(0, "walk", true);
+  drawLoop(state, pet, 0.5f);
+}
+BENCHMARK(BM_DrawPet256)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawFile256(benchmark::State& state) {
+  const char* atlas = std::getenv("FLUZZ_BENCH_ATLAS");
+  const char* json = std::getenv("FLUZZ_BENCH_JSON");
+  if (!atlas || !json) {
+    state.SkipWithError("set FLUZZ_BENCH_ATLAS and FLUZZ_BENCH_JSON to draw a skeleton file");
+    return;
+  }
+  auto pet = sk::SkeletonDrawable::load(atlas, json);
+  if (const char* name = std::getenv("FLUZZ_BENCH_ANIMATION"))
+    pet->animationState().trySetAnimation(0, name, true);
+  const sk::Bounds b =
+      pet->animationBounds(pet->data().animations().empty() ? "" : pet->data().animations()[0]->name());
+  const float fit = b.empty() ? 1.0f : 200.0f / std::max(b.width, b.height);
+  drawLoop(state, *pet, fit);
+}
+BENCHMARK(BM_DrawFile256)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
