@@ -87,7 +87,8 @@ QByteArray pngBytes(const QImage& source) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
-  writer.setCompression(6);
+  // Qt maps 0..100 onto the zlib levels; 70 is level 6.
+  writer.setCompression(70);
   if (!writer.write(image)) throw std::runtime_error("png encode failed");
   return bytes;
 }

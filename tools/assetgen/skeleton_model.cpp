@@ -200,6 +200,25 @@ QRectF setupBounds(const Skeleton& skeleton) {
   return any ? box : QRectF(0, 0, 1, 1);
 }
 
+void normalizeTimelines(Skeleton& skeleton) {
+  // Key times must grow strictly; of keys at the same time the later one wins.
+  auto tidy = [](auto& list) {
+    using K = typename std::decay_t<decltype(list)>::value_type;
+    std::vector<K> out;
+    for (const K& k : list) {
+      while (!out.empty() && out.back().time >= k.time - 1e-9) out.pop_back();
+      out.push_back(k);
+    }
+    list = out;
+  };
+  for (auto& [name, a] : skeleton.animations) {
+    for (auto& [bone, tl] : a.bones)
+      for (auto& [kind, ks] : tl) tidy(ks);
+    for (auto& [slot, ks] : a.attachments) tidy(ks);
+    for (auto& [slot, ks] : a.colors) tidy(ks);
+  }
+}
+
 SkeletonFiles buildSkeletonFiles(const Skeleton& skeleton) {
   SkeletonFiles files;
   const double k = skeleton.pixelsPerUnit;

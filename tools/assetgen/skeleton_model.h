@@ -123,6 +123,8 @@ struct SkeletonFiles {
   std::map<std::string, QRect> regionRects;
 };
 
+// Drops keys that do not come strictly after the previous key of their timeline.
+void normalizeTimelines(Skeleton& skeleton);
 SkeletonFiles buildSkeletonFiles(const Skeleton& skeleton);
 QRectF setupBounds(const Skeleton& skeleton);
 
