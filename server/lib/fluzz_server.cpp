@@ -114,6 +114,9 @@ FluzzServer::FluzzServer(ServerOptions options)
   _http.new_task_queue = [n = static_cast<size_t>(_options.threads)] { return new httplib::ThreadPool(n); };
   _http.set_payload_max_length(_options.maxBodyBytes);
   _http.set_keep_alive_max_count(1000);
+  // Headers and body go out in separate writes; without this the body waits for the client's
+  // delayed acknowledgement (about 40 ms per answer).
+  _http.set_tcp_nodelay(true);
 }
 
 FluzzServer::~FluzzServer() {

@@ -33,7 +33,7 @@ struct ServerOptions {
   int kdfIterations = 120000;        // PBKDF2 rounds for new app-key hashes
   int64_t tokenTtlSeconds = 30 * 24 * 3600;
   size_t maxBodyBytes = 16 * 1024;
-  int threads = 8;
+  int threads = 64;                 // one per open connection: a kept-alive connection holds its worker
   int loginFailuresPerAccount = 5;  // per 15 minutes
   int requestsPerAddress = 60;      // sign-in and key-reminder requests per minute
   int remindersPerAccount = 3;      // per hour

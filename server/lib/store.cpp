@@ -145,14 +145,17 @@ TokenLookup Store::findToken(const std::string& tokenHash) {
   });
 }
 
-static PlayState readPlayState(Connection& c, const std::string& accountId, int64_t* lastUpdate) {
+static PlayState readPlayState(Connection& c, const std::string& accountId, int64_t* lastUpdate,
+                               bool* found = nullptr) {
   auto st = c.prepare(
       "SELECT gacha_count, accumulate_minutes, last_incr_gacha, last_accumulate_id, last_count_at, "
       "last_update "
       "FROM game_state WHERE account_id = ?1");
   st.bind(1, accountId);
   PlayState s;
-  if (st.step()) {
+  bool hasRow = st.step();
+  if (found) *found = hasRow;
+  if (hasRow) {
     s.gachaCount = st.int64(0);
     s.accumulateMinutes = st.int64(1);
     s.lastIncrGacha = st.int64(2);
@@ -166,8 +169,11 @@ static PlayState readPlayState(Connection& c, const std::string& accountId, int6
 PlayState Store::playState(const std::string& accountId, int64_t* lastUpdate) {
   int64_t now = _clock.nowSeconds();
   return _db.run([&](Connection& c) {
+    bool found = false;
+    PlayState state = readPlayState(c, accountId, lastUpdate, &found);
+    if (found) return state;
     ensureGameState(c, accountId, now);
-    return readPlayState(c, accountId, lastUpdate);
+    return readPlayState(c, accountId, lastUpdate, nullptr);
   });
 }
 
