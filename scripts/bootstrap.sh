@@ -18,6 +18,8 @@ packages=(
   libx11-dev libxfixes-dev libxcb1-dev libgl-dev     # X11 input shape for the click-through layer
   # reference back end
   libcpp-httplib-dev libsqlite3-dev sqlite3
+  # native legacy bridges: MinGW-w64 for the Windows DLLs, Wine to test them, Mono to embed
+  g++-mingw-w64-x86-64 wine wine64 mono-devel mono-mcs libmono-2.0-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool                       # real X server for window tests
