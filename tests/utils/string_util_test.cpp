@@ -7,8 +7,8 @@ namespace {
 
 TEST(SnakeCaseToCamelCase, Cases) {
   const std::pair<const char*, const char*> cases[] = {
-      {"idle_idle_1", "idleIdle1"}, {"stackDown", "stackdown"},   {"WALK_FAST", "walkFast"},
-      {"run__far_", "runFar"},      {"_leading", "Leading"},      {"", ""},
+      {"idle_idle_1", "idleIdle1"}, {"stackDown", "stackdown"}, {"WALK_FAST", "walkFast"},
+      {"run__far_", "runFar"},      {"_leading", "Leading"},    {"", ""},
       {"a_bC_dEF", "aBcDef"},       {"drag_é_x", "dragÉX"},
   };
   for (const auto& [in, out] : cases) {
