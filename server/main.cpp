@@ -13,6 +13,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -112,16 +114,22 @@ int serve(FluzzServer& server) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGUSR1);
-  std::jthread watcher([&server, signals] {
+  std::atomic<bool> finished{false};
+  std::jthread watcher([&server, &finished, signals] {
     int received = 0;
     sigwait(&signals, &received);
     if (received != SIGUSR1) logEvent("shutdown", {{"signal", received == SIGTERM ? "SIGTERM" : "SIGINT"}});
-    server.stop();
+    // A signal that lands before the listener runs finds nothing to stop yet; keep asking.
+    while (!finished) {
+      server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   });
   server.bind();
   std::cout << "listening on " << server.publicUrl() << std::endl;
   server.run();
-  pthread_kill(watcher.native_handle(), SIGUSR1);  // no-op wake-up when a signal already came
+  finished = true;
+  pthread_kill(watcher.native_handle(), SIGUSR1);  // wakes the watcher when no signal came
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "lib/achievement_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -42,9 +43,11 @@ std::string page(const std::string& title, const std::string& body) {
          htmlEscape(title) + "</title><style>" + kStyle + "</style></head><body>" + body + "</body></html>";
 }
 
+// Whole units; counters come from a token the client signed, but a conversion out of range
+// would still be undefined, so the value is clamped first.
 std::string formatNumber(double value) {
   std::ostringstream out;
-  out << static_cast<long long>(std::floor(value));
+  out << static_cast<long long>(std::floor(std::clamp(value, -1e15, 1e15)));
   return out.str();
 }
 
@@ -169,7 +172,8 @@ std::string AchievementPage::render(const json& payload, bool chinese) const {
                   marks[id - 1].get<double>() == 1;
     bool reached = slot >= 0 && (marked || (threshold > 0 && progress >= threshold));
     double shown = threshold > 0 ? std::min(progress, threshold) : progress;
-    int percent = threshold > 0 ? static_cast<int>(std::floor(100.0 * shown / threshold)) : 0;
+    int percent =
+        threshold > 0 ? static_cast<int>(std::clamp(std::floor(100.0 * shown / threshold), 0.0, 100.0)) : 0;
     body << "<div class=\"card" << (reached ? " reached" : "") << "\" data-id=\"" << id << "\">";
     if (reached) body << "<span class=\"mark\">★ " << htmlEscape(reachedLabel) << "</span>";
     body << "<div class=\"title\">" << htmlEscape(localise(title)) << "</div>"

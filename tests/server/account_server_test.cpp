@@ -230,5 +230,34 @@ TEST(OperatorCommands, AccountCommandsRefuseDuplicatesAndUnknownAccounts) {
   EXPECT_EQ(runServerCommand({"bogus"}).exitCode, 2);
 }
 
+std::string bannerValue(const std::string& banner, const std::string& label) {
+  size_t pos = banner.find(label);
+  if (pos == std::string::npos) return {};
+  pos += label.size();
+  return banner.substr(pos, banner.find('\n', pos) - pos);
+}
+
+TEST(OperatorCommands, DemoServesItsAccountAndReKeysItOnEachStart) {
+  TempDir keep;
+  auto db = keep.path() / "demo.db";
+  std::string firstKey;
+  {
+    ServerProcess demo({}, db, "demo");
+    EXPECT_EQ(bannerValue(demo.banner(), "demo e-mail: "), "demo@fluzz.local");
+    firstKey = bannerValue(demo.banner(), "demo app key: ");
+    ASSERT_FALSE(firstKey.empty()) << demo.banner();
+    EXPECT_FALSE(demo.login("demo@fluzz.local", firstKey).empty());
+    EXPECT_EQ(demo.log().find(firstKey), std::string::npos);
+  }
+  ServerProcess again({}, db, "demo");
+  std::string secondKey = bannerValue(again.banner(), "demo app key: ");
+  ASSERT_FALSE(secondKey.empty());
+  EXPECT_NE(secondKey, firstKey);
+  EXPECT_EQ(again.post("/login/appkey", json{{"user", "demo@fluzz.local"}, {"appkey", firstKey}}.dump())
+                .second["error_code"],
+            10003);
+  EXPECT_FALSE(again.login("demo@fluzz.local", secondKey).empty());
+}
+
 }  // namespace
 }  // namespace fluzz::server::testing

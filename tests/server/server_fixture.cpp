@@ -150,11 +150,12 @@ CommandResult runServerCommand(const std::vector<std::string>& args) {
   return result;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs, fs::path dbPath) {
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, fs::path dbPath,
+                             const std::string& command) {
   _db = dbPath.empty() ? _dir.path() / "fluzz.db" : dbPath;
   writeContentTree(_dir.path() / "content");
   setClock(kStartTime);
-  std::vector<std::string> args = {"serve",
+  std::vector<std::string> args = {command,
                                    "--port",
                                    "0",
                                    "--db",
@@ -166,34 +167,40 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, fs::path dbPath
                                    "--kdf-iterations",
                                    "1000",
                                    "--achievement-key",
-                                   kAchievementKey,
-                                   "--threads",
-                                   "8"};
+                                   kAchievementKey};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   auto [pid, fd] = spawn(args, _dir.path() / "server.log");
   _pid = pid;
-  // The first line names the address; wait for it at most 20 s.
-  std::string line;
+  // Read until the line naming the address; wait for it at most 20 s.
+  const std::string prefix = "listening on ";
+  std::string text;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  size_t at = std::string::npos;
+  while (std::chrono::steady_clock::now() < deadline) {
+    at = text.find(prefix);
+    if (at != std::string::npos && text.find('\n', at) != std::string::npos) break;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;
     char buf[256];
     ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
-    line.append(buf, static_cast<size_t>(n));
+    text.append(buf, static_cast<size_t>(n));
   }
   close(fd);
-  const std::string prefix = "listening on ";
-  if (line.rfind(prefix, 0) != 0) {
+  at = text.find(prefix);
+  if (at == std::string::npos || text.find('\n', at) == std::string::npos) {
     stop();
-    throw std::runtime_error("server did not start: " + line + "\n" + log());
+    throw std::runtime_error("server did not start: " + text + "\n" + log());
   }
-  _url = line.substr(prefix.size(), line.find('\n') - prefix.size());
+  _banner = text.substr(0, at);
+  _url = text.substr(at + prefix.size(), text.find('\n', at) - at - prefix.size());
 }
 
 ServerProcess::~ServerProcess() {
-  stop();
+  if (_pid <= 0) return;
+  // A clean SIGTERM exit is part of every test; under the sanitizers a report also ends here.
+  int code = stop();
+  EXPECT_EQ(code, 0) << log();
 }
 
 int ServerProcess::stop() {

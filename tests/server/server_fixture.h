@@ -45,13 +45,16 @@ CommandResult runServerCommand(const std::vector<std::string>& args);
 // One running `fluzz-server serve` with its own database, content tree and fake clock.
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::filesystem::path dbPath = {});
+  // `command` is "serve" or "demo"; what the process prints before its address is kept in banner().
+  explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::filesystem::path dbPath = {},
+                         const std::string& command = "serve");
   ~ServerProcess();
 
   // SIGTERM; answers the exit status (0 for a clean stop).
   int stop();
 
   const std::string& url() const { return _url; }
+  const std::string& banner() const { return _banner; }
   const std::filesystem::path& dir() const { return _dir.path(); }
   std::filesystem::path dbPath() const { return _db; }
   std::string log() const { return readFile(_dir.path() / "server.log"); }
@@ -76,6 +79,7 @@ class ServerProcess {
   TempDir _dir;
   std::filesystem::path _db;
   std::string _url;
+  std::string _banner;
   int _pid = -1;
   int64_t _now = kStartTime;
 };
