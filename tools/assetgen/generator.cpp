@@ -3,6 +3,9 @@
 #include "catalogs.h"
 #include "pet_parts.h"
 #include "preview.h"
+#include "sounds.h"
+#include "ui_images.h"
+#include "ui_skeletons.h"
 #include "zip_writer.h"
 
 #include <QElapsedTimer>
@@ -54,6 +57,39 @@ void runGenerator(const GeneratorOptions& options) {
   if (!options.previewDir.isEmpty()) {
     writePetPreview(options.previewDir, parts, files);
     lap("pet review sheets");
+  }
+
+  // Pictures, frame sequences and UI skeletons bundled with the program.
+  const std::vector<std::pair<QString, QImage>> images = buildUiImages();
+  std::vector<PartFile> uiSkeletons = buildUiSkeletons();
+  std::vector<SkeletonFiles> uiFiles;
+  for (const PartFile& f : uiSkeletons) uiFiles.push_back(buildSkeletonFiles(f.skeleton));
+  lap("ui pictures");
+  if (!options.out.bin.isEmpty()) {
+    for (const auto& [path, image] : images) writePng(options.out.bin + "/" + path, image);
+    for (size_t i = 0; i < uiSkeletons.size(); ++i) {
+      const QString dir =
+          options.out.bin + "/assets/spine/" + QString::fromStdString(uiSkeletons[i].sub) + "/";
+      const QString name = QString::fromStdString(uiSkeletons[i].skeleton.name);
+      writeText(dir + name + ".json", uiFiles[i].json);
+      writeText(dir + name + ".atlas.txt", uiFiles[i].atlas);
+      writePng(dir + uiFiles[i].pageName, uiFiles[i].page);
+    }
+    lap("assets/");
+    for (const auto& [path, bytes] : buildSounds()) writeBytes(options.out.bin + "/" + path, bytes);
+    lap("sounds/");
+  }
+  if (!options.previewDir.isEmpty()) {
+    std::vector<std::pair<QString, QImage>> still, frames;
+    for (const auto& entry : images)
+      (entry.first.contains("loading") || entry.first.contains("gacha/") || entry.first.contains("emblem/")
+           ? frames
+           : still)
+          .push_back(entry);
+    writeImageSheet(options.previewDir + "/ui_pictures.png", "Fluzz screen pictures", still);
+    writeImageSheet(options.previewDir + "/ui_frames.png", "Fluzz frame sequences", frames);
+    writeUiSkeletonSheet(options.previewDir + "/ui_skeletons.png", uiSkeletons, uiFiles);
+    lap("ui review sheets");
   }
   std::printf("assetgen: done in %lld ms\n", static_cast<long long>(timer.elapsed()));
 }

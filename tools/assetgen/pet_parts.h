@@ -29,6 +29,10 @@ std::vector<PartFile> buildWearables();    // clothes, hats, masks, backs, items
 std::vector<PartFile> buildSharedParts();  // mood, effects, appearance, bubble, food, droppings
 std::vector<PartFile> buildAllPetParts();
 
+// Every animation keys every bone property, slot attachment and colour that any animation of
+// the skeleton keys, so switching animations never leaves a previous pose behind.
+void completeAnimations(Skeleton& skeleton);
+
 // Small animation-writing helpers shared by the part builders.
 namespace anim {
 void cyc(Animation& a, const std::string& bone, const std::string& kind, double period,

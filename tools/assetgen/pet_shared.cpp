@@ -755,6 +755,7 @@ std::vector<PartFile> buildSharedParts() {
 // the skeleton keys (at its setup value when it has nothing to say), so switching animations
 // never leaves a previous pose behind. The hand animation plays on a second track over the
 // body's and must key only its arm.
+
 void completeAnimations(Skeleton& s) {
   std::set<std::pair<std::string, std::string>> boneKinds;
   std::set<std::string> attachmentSlots, colourSlots;

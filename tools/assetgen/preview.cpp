@@ -205,6 +205,38 @@ void writePetPreview(const QString& dir, const std::vector<PartFile>& parts,
   }
 }
 
+void writeUiSkeletonSheet(const QString& path, const std::vector<PartFile>& skeletons,
+                          const std::vector<SkeletonFiles>& files) {
+  const int cell = 180, samples = 6;
+  int rows = 0;
+  for (const PartFile& f : skeletons) rows += int(f.skeleton.animations.size());
+  QImage sheet(220 + samples * cell, rows * cell + 20, QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(rgb(0x5a6a8a));
+  QPainter p(&sheet);
+  p.setRenderHint(QPainter::Antialiasing);
+  int row = 0;
+  for (size_t i = 0; i < skeletons.size(); ++i) {
+    const Skeleton& s = skeletons[i].skeleton;
+    const QRectF box = setupBounds(s);
+    for (const auto& [name, anim] : s.animations) {
+      drawText(p, QRectF(0, 10 + row * cell, 220, cell), QString::fromStdString(s.name + "\n" + name), 16,
+               Qt::white);
+      const double d = std::max(anim.duration(), 0.1);
+      for (int k = 0; k < samples; ++k) {
+        const QRectF r(220 + k * cell, 10 + row * cell, cell, cell);
+        p.fillRect(r.adjusted(3, 3, -3, -3), rgb(0x6a7a9a));
+        const double scale = (cell - 30) / std::max(box.width(), box.height());
+        const QTransform view(scale, 0, 0, -scale, r.center().x() - box.center().x() * scale,
+                              r.center().y() + box.center().y() * scale);
+        drawPose(p, s, files[i], evaluate(s, name, d * k / (samples - 1), false), view);
+      }
+      ++row;
+    }
+  }
+  p.end();
+  writePng(path, sheet);
+}
+
 void writeImageSheet(const QString& path, const QString& title,
                      const std::vector<std::pair<QString, QImage>>& images) {
   // Simple flowing layout; big pictures are shown at half size.

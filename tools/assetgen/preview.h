@@ -12,6 +12,10 @@ namespace assetgen {
 void writePetPreview(const QString& dir, const std::vector<PartFile>& parts,
                      const std::vector<SkeletonFiles>& files);
 
+// The screen skeletons, each animation sampled at a few times.
+void writeUiSkeletonSheet(const QString& path, const std::vector<PartFile>& skeletons,
+                          const std::vector<SkeletonFiles>& files);
+
 // Contact sheet of pictures (UI images, frame sequences) with their names.
 void writeImageSheet(const QString& path, const QString& title,
                      const std::vector<std::pair<QString, QImage>>& images);
