@@ -4,6 +4,7 @@
 
 #include <QTcpServer>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <qcoro/qcorotask.h>
@@ -44,7 +45,7 @@ class Backend {
     _server.Post(".*", handler);
     _port = _server.bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server.listen_after_bind(); });
-    _server.wait_until_ready();
+    while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ~Backend() {
     _server.stop();
