@@ -89,24 +89,33 @@ bool AudioOutput::tryOpen() noexcept {
 }
 
 QCoro::Task<std::shared_ptr<Mix_Chunk>> AudioOutput::chunk(QString asset) {
-  if (auto it = _cache.find(asset); it != _cache.end()) co_return it->second;
+  std::shared_ptr<Mix_Chunk> cached = _cachedChunk(asset);
+  if (cached) co_return cached;
   if (_state != State::open) throw std::runtime_error("audio device is not open");
 
   auto decoded = std::make_shared<Decoded>();
   const QByteArray file = assetPath(asset).toLocal8Bit();
-  co_await DecodeOnPool{_decoder, _context.get(), [decoded, file] {
-                          Mix_Chunk* raw = Mix_LoadWAV_RW(SDL_RWFromFile(file.constData(), "rb"), 1);
-                          if (raw) {
-                            decoded->chunk = std::shared_ptr<Mix_Chunk>(raw, &Mix_FreeChunk);
-                          } else {
-                            // SDL keeps its error text per thread, so it is read here.
-                            decoded->error = QString::fromUtf8(Mix_GetError());
-                          }
-                        }};
+  // A named awaiter: GCC 12 mishandles temporaries holding lambdas inside a co_await expression.
+  DecodeOnPool decode{_decoder, _context.get(), [decoded, file, asset] {
+                        // SDL keeps its error text per thread, so it is read here.
+                        SDL_RWops* source = SDL_RWFromFile(file.constData(), "rb");
+                        Mix_Chunk* raw = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+                        if (raw) {
+                          decoded->chunk = std::shared_ptr<Mix_Chunk>(raw, &Mix_FreeChunk);
+                        } else {
+                          decoded->error = asset + QStringLiteral(": ") + QString::fromUtf8(Mix_GetError());
+                        }
+                      }};
+  co_await decode;
   if (!decoded->chunk) throw std::runtime_error(decoded->error.toStdString());
   // Two pools may have decoded the same file at once; the first one kept wins.
-  auto [it, inserted] = _cache.emplace(asset, decoded->chunk);
-  co_return it->second;
+  _cache.emplace(asset, decoded->chunk);
+  co_return _cachedChunk(asset);
+}
+
+std::shared_ptr<Mix_Chunk> AudioOutput::_cachedChunk(const QString& asset) const {
+  auto it = _cache.find(asset);
+  return it == _cache.end() ? nullptr : it->second;
 }
 
 void AudioOutput::_close() noexcept {

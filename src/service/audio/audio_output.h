@@ -44,6 +44,7 @@ class AudioOutput {
  private:
   enum class State { untried, open, failed };
   void _close() noexcept;
+  std::shared_ptr<Mix_Chunk> _cachedChunk(const QString& asset) const;
 
   int _channelCount;
   State _state = State::untried;

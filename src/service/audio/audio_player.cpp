@@ -40,7 +40,7 @@ ChannelPlayer::~ChannelPlayer() {
 }
 
 QCoro::Task<> ChannelPlayer::setSourceAsset(QString asset) {
-  auto source = co_await _output.chunk(asset);
+  std::shared_ptr<Mix_Chunk> source = co_await _output.chunk(asset);
   _source = std::move(source);
   _asset = std::move(asset);
 }
