@@ -266,7 +266,7 @@ void Animation::apply(Skeleton& skeleton, float lastTime, float time, bool loop,
   const bool wraps = loop && d > 0;
   const float poseTime = wraps ? std::fmod(time, d) : time;
   for (const auto& t : _timelines) {
-    if (dynamic_cast<const EventTimeline*>(t.get())) {
+    if (t->firesEvents()) {
       if (!events) continue;
       if (!wraps) {
         t->apply(skeleton, lastTime, time, alpha, events);

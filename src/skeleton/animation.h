@@ -84,12 +84,15 @@ class Timeline {
                      EventSink* events) const = 0;
   virtual void propertyIds(std::vector<uint64_t>& out) const = 0;
   float lastKeyTime() const { return times.empty() ? 0 : times.back(); }
+  // Event timelines are applied over a time range rather than at a time.
+  bool firesEvents() const { return _firesEvents; }
 
   std::vector<float> times;  // key times, ascending
 
  protected:
   // Index of the last key at or before time; -1 before the first key.
   int keyBefore(float time) const;
+  bool _firesEvents = false;
 };
 
 // A timeline of `valueCount` numbers per key (values[key * valueCount + i]) with one curve per key
@@ -159,6 +162,7 @@ class DrawOrderTimeline : public Timeline {
 
 class EventTimeline : public Timeline {
  public:
+  EventTimeline() { _firesEvents = true; }
   void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
   void propertyIds(std::vector<uint64_t>& out) const override;
   std::vector<Event> events;  // one per key

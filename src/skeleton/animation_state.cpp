@@ -292,7 +292,7 @@ void AnimationState::applyMixingFrom(TrackEntry& to, Skeleton& skeleton, float a
   const float m = mixOf(to);
   const float time = poseTime(*from);
   for (const auto& t : from->_animation->timelines()) {
-    if (dynamic_cast<const EventTimeline*>(t.get())) continue;
+    if (t->firesEvents()) continue;
     // Properties the new animation also sets cross-fade (it is applied over this one with m);
     // the others fade out with 1 - m.
     const BoneTimeline* bt = dynamic_cast<const BoneTimeline*>(t.get());

@@ -62,7 +62,9 @@ class Parser {
   }
 
   int integer(int lineNo, const KeyLine& kl, size_t i) const {
-    return static_cast<int>(number(lineNo, kl, i));
+    const float v = number(lineNo, kl, i);
+    if (!(v >= -1e9f && v <= 1e9f)) fail(lineNo, "'" + std::string(kl.key) + "' is out of range");
+    return static_cast<int>(v);
   }
 
   int degrees(int lineNo, const KeyLine& kl) const {

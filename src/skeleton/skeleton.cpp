@@ -29,11 +29,24 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
   const float rx = (rotation + shearX) * kDegRad;
   const float ry = (rotation + 90 + shearY) * kDegRad;
 
+  // Local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY. Without shear
+  // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine.
+  const float cosX = std::cos(rx), sinX = std::sin(rx);
+  float cosY, sinY;
+  if (shearX == 0 && shearY == 0) {
+    cosY = -sinX;
+    sinY = cosX;
+  } else {
+    cosY = std::cos(ry);
+    sinY = std::sin(ry);
+  }
+  const float la = cosX * scaleX, lb = cosY * scaleY, lc = sinX * scaleX, ld = sinY * scaleY;
+
   if (!_parent) {
-    a = std::cos(rx) * scaleX * sx;
-    b = std::cos(ry) * scaleY * sx;
-    c = std::sin(rx) * scaleX * sy;
-    d = std::sin(ry) * scaleY * sy;
+    a = la * sx;
+    b = lb * sx;
+    c = lc * sy;
+    d = ld * sy;
     worldX = x * sx + skeleton.x;
     worldY = y * sy + skeleton.y;
     return;
@@ -46,8 +59,6 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
 
   switch (_data->inherit) {
     case Inherit::Normal: {
-      const float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
-      const float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
       a = pa * la + pb * lc;
       b = pa * lb + pb * ld;
       c = pc * la + pd * lc;
@@ -55,10 +66,10 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
       return;
     }
     case Inherit::OnlyTranslation: {
-      a = std::cos(rx) * scaleX;
-      b = std::cos(ry) * scaleY;
-      c = std::sin(rx) * scaleX;
-      d = std::sin(ry) * scaleY;
+      a = la;
+      b = lb;
+      c = lc;
+      d = ld;
       break;
     }
     case Inherit::NoRotationOrReflection: {
@@ -84,8 +95,6 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
       const float mb = cp * sp * (m0 - m1);
       const float mc = mb;
       const float md = sp * sp * m0 + cp * cp * m1;
-      const float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
-      const float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
       a = ma * la + mb * lc;
       b = ma * lb + mb * ld;
       c = mc * la + md * lc;
@@ -111,14 +120,14 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
       if (_data->inherit == Inherit::NoScale && ((pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0)))) s = -1;
       const float r = std::atan2(zc, za) + std::numbers::pi_v<float> / 2;
       const float zb = std::cos(r) * s, zd = std::sin(r) * s;
-      const float la = std::cos(shearX * kDegRad) * scaleX;
-      const float lb = std::cos((90 + shearY) * kDegRad) * scaleY;
-      const float lc = std::sin(shearX * kDegRad) * scaleX;
-      const float ld = std::sin((90 + shearY) * kDegRad) * scaleY;
-      a = za * la + zb * lc;
-      b = za * lb + zb * ld;
-      c = zc * la + zd * lc;
-      d = zc * lb + zd * ld;
+      const float na = std::cos(shearX * kDegRad) * scaleX;
+      const float nb = std::cos((90 + shearY) * kDegRad) * scaleY;
+      const float nc = std::sin(shearX * kDegRad) * scaleX;
+      const float nd = std::sin((90 + shearY) * kDegRad) * scaleY;
+      a = za * na + zb * nc;
+      b = za * nb + zb * nd;
+      c = zc * na + zd * nc;
+      d = zc * nb + zd * nd;
       break;
     }
   }
@@ -155,6 +164,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : _data(std::move(d
   for (const SlotData& sd : _data->slotList()) _slots.emplace_back(sd, _bones[sd.bone]);
   _drawOrder.reserve(_slots.size());
   for (Slot& s : _slots) _drawOrder.push_back(&s);
+  cacheSetupAttachments();
   setSlotsToSetupPose();
   updateWorldTransform();
 }
@@ -184,6 +194,13 @@ const Attachment* Skeleton::getAttachment(int slot, int placeholder) const {
   return def ? def->find(slot, placeholder) : nullptr;
 }
 
+void Skeleton::cacheSetupAttachments() {
+  _setupAttachments.resize(_slots.size());
+  for (size_t i = 0; i < _slots.size(); ++i) {
+    _setupAttachments[i] = getAttachment(static_cast<int>(i), _slots[i].data().attachmentName);
+  }
+}
+
 void Skeleton::setSkin(const Skin* skin) {
   if (skin == _skin) return;
   if (skin) {
@@ -208,6 +225,7 @@ void Skeleton::setSkin(const Skin* skin) {
     }
   }
   _skin = skin;
+  cacheSetupAttachments();
 }
 
 void Skeleton::setSkinByName(std::string_view name) {
@@ -230,8 +248,7 @@ void Skeleton::setSlotsToSetupPose() {
     Slot& slot = _slots[i];
     _drawOrder[i] = &slot;
     slot.color = slot.data().color;
-    const int name = slot.data().attachmentName;
-    slot.setAttachment(getAttachment(static_cast<int>(i), name), name);
+    slot.setAttachment(_setupAttachments[i], slot.data().attachmentName);
     slot.deform.clear();
   }
 }

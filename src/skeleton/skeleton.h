@@ -107,8 +107,11 @@ class Skeleton {
   Color color;
 
  private:
+  void cacheSetupAttachments();
+
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
+  std::vector<const Attachment*> _setupAttachments;  // per slot, for the current skin
   std::vector<Slot> _slots;
   std::vector<Slot*> _drawOrder;
   const Skin* _skin = nullptr;

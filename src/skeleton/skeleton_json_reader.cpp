@@ -51,6 +51,18 @@ class SkeletonJsonReader {
     return it->get<float>();
   }
 
+  // A whole number read from the file; a value outside [lo, hi] is an error, not a cast.
+  int whole(float v, int lo, int hi, const char* what) const {
+    if (!(v >= static_cast<float>(lo) && v <= static_cast<float>(hi))) {
+      fail(std::string(what) + " is out of range");
+    }
+    return static_cast<int>(v);
+  }
+
+  int integer(const Json& j, const char* key, int def) const {
+    return whole(num(j, key, static_cast<float>(def)), -1000000000, 1000000000, key);
+  }
+
   std::string str(const Json& j, const char* key, const std::string& def = {}) const {
     const auto it = j.find(key);
     if (it == j.end() || it->is_null()) return def;
@@ -349,6 +361,7 @@ class SkeletonJsonReader {
   void readMeshGeometry(MeshAttachment& m, const Json& j) {
     const std::vector<float> uvs = floats(j, "uvs");
     if (uvs.empty() || uvs.size() % 2 != 0) fail("mesh 'uvs' must hold x, y pairs");
+    if (uvs.size() / 2 > 65535) fail("mesh has more than 65535 vertices");
     m.vertexCount = static_cast<int>(uvs.size() / 2);
     const std::vector<float> vertices = floats(j, "vertices");
     if (vertices.size() == uvs.size()) {
@@ -359,13 +372,13 @@ class SkeletonJsonReader {
       size_t i = 0;
       for (int v = 0; v < m.vertexCount; ++v) {
         if (i >= vertices.size()) fail("weighted mesh 'vertices' ends early");
-        const int count = static_cast<int>(vertices[i++]);
+        const int count = whole(vertices[i++], 0, 1 << 16, "a weighted vertex's bone count");
         if (count <= 0 || i + static_cast<size_t>(count) * 4 > vertices.size()) {
           fail("weighted mesh 'vertices' are malformed at vertex " + std::to_string(v));
         }
         m.bones.push_back(count);
         for (int k = 0; k < count; ++k) {
-          const int bone = static_cast<int>(vertices[i]);
+          const int bone = whole(vertices[i], -1, 1 << 16, "a weighted vertex's bone index");
           if (bone < 0 || bone >= static_cast<int>(_d._bones.size())) {
             fail("weighted mesh names bone index " + std::to_string(bone) + " that does not exist");
           }
@@ -384,7 +397,7 @@ class SkeletonJsonReader {
       if (t < 0 || t >= static_cast<float>(m.vertexCount)) fail("mesh triangle index out of range");
       m.triangles.push_back(static_cast<uint16_t>(t));
     }
-    m.hullLength = static_cast<int>(num(j, "hull", 0));
+    m.hullLength = whole(num(j, "hull", 0), 0, m.vertexCount * 2, "'hull'");
     mapMeshUVs(m, uvs);
     _meshUVs[&m] = uvs;
   }
@@ -416,7 +429,7 @@ class SkeletonJsonReader {
       _where = "event '" + name + "'";
       EventData e;
       e.name = name;
-      e.intValue = static_cast<int>(num(je, "int", 0));
+      e.intValue = integer(je, "int", 0);
       e.floatValue = num(je, "float", 0);
       e.stringValue = str(je, "string");
       e.audioPath = str(je, "audio");
@@ -628,7 +641,7 @@ class SkeletonJsonReader {
       t->times.push_back(num(key, "time", 0));
       std::vector<float> offsets(n, 0.0f);
       const std::vector<float> given = floats(key, "vertices");
-      const size_t start = static_cast<size_t>(num(key, "offset", 0));
+      const size_t start = static_cast<size_t>(whole(num(key, "offset", 0), 0, 1 << 24, "'offset'"));
       if (start + given.size() > n) fail("deform key has more vertices than the mesh");
       for (size_t i = 0; i < given.size(); ++i) offsets[start + i] = given[i] * _scale;
       t->offsets.push_back(std::move(offsets));
@@ -680,7 +693,8 @@ class SkeletonJsonReader {
       }
       std::vector<std::pair<int, int>> moves;
       for (const Json& o : offsets)
-        moves.emplace_back(slotIndex(str(o, "slot")), static_cast<int>(num(o, "offset", 0)));
+        moves.emplace_back(slotIndex(str(o, "slot")),
+                           whole(num(o, "offset", 0), -n, n, "a draw order offset"));
       std::sort(moves.begin(), moves.end());
       std::vector<int> order(n, -1), unchanged;
       int original = 0;
@@ -717,7 +731,7 @@ class SkeletonJsonReader {
       Event e;
       e.data = data;
       e.time = num(k, "time", 0);
-      e.intValue = static_cast<int>(num(k, "int", static_cast<float>(data->intValue)));
+      e.intValue = k.contains("int") ? integer(k, "int", 0) : data->intValue;
       e.floatValue = num(k, "float", data->floatValue);
       e.stringValue = str(k, "string", data->stringValue);
       e.volume = num(k, "volume", data->volume);

@@ -140,6 +140,10 @@ TEST(SkeletonDataTest, ErrorsNameFileAndElement) {
        "timeline 'rotate': a curve needs 4 numbers per value"},
       {R"({"bones": [ {"name": "a"} ], "animations": {"run": {"events": [ {"name": "boom"} ]}}})",
        "animation 'run', events: unknown event 'boom'"},
+      {R"({"bones": [ {"name": "a"} ], "slots": [ {"name": "s", "bone": "a"} ],
+          "skins": [ {"name": "default", "attachments": {"s": {"m": {"type": "mesh", "path": "m1",
+            "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2], "vertices": [1e12, 0, 0, 0, 1, 0, 0, 0, 1]}}}} ]})",
+       "attachment 'm': a weighted vertex's bone count is out of range"},
       {R"([1, 2])", "bad.json: the document is not a JSON object"},
   };
   for (const Case& c : cases) {
