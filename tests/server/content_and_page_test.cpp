@@ -2,6 +2,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <future>
+
 #include "server_fixture.h"
 
 namespace fluzz::server::testing {
@@ -179,6 +181,32 @@ TEST(AchievementPage, WithoutAConfiguredKeyNothingIsTrusted) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 503);
   EXPECT_NE(res->body.find("id=\"error\""), std::string::npos);
+}
+
+// The page as a real browser builds it: a headless Chromium loads a valid and a tampered
+// address side by side and dumps the resulting document. Skipped where Chromium is missing.
+TEST(AchievementPage, HeadlessBrowserShowsProgressOrTheErrorPage) {
+  if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+  ServerProcess server;
+  std::string good = signToken(condition(12, 0), kAchievementKey);
+  std::string tampered =
+      good.substr(0, good.find('.')) + "." + b64url(condition(99, 0).dump()) + good.substr(good.rfind('.'));
+  auto browse = [&](const std::string& token, const std::string& profile) {
+    return runCommand("timeout", {"45", "/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                  "--no-first-run", "--user-data-dir=" + (server.dir() / profile).string(),
+                                  "--dump-dom", server.url() + "/achievements?lang=en&jwt=" + token});
+  };
+  auto valid = std::async(std::launch::async, browse, good, "profile-a");
+  auto bad = std::async(std::launch::async, browse, tampered, "profile-b");
+  CommandResult shown = valid.get();
+  CommandResult refused = bad.get();
+  ASSERT_EQ(shown.exitCode, 0);
+  EXPECT_NE(shown.out.find("Snack time"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("10 / 10"), std::string::npos);
+  EXPECT_NE(shown.out.find("card reached"), std::string::npos);
+  ASSERT_EQ(refused.exitCode, 0);
+  EXPECT_NE(refused.out.find("id=\"error\""), std::string::npos) << refused.out;
+  EXPECT_EQ(refused.out.find("Snack time"), std::string::npos);
 }
 
 }  // namespace

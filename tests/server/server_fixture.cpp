@@ -22,8 +22,9 @@ namespace {
 
 const std::string kBinary = std::string(FLUZZ_BIN_DIR) + "/fluzz-server";
 
-// Starts the binary with stdout on a pipe; answers the pid and the read end.
-std::pair<int, int> spawn(const std::vector<std::string>& args, const fs::path& stderrFile) {
+// Starts `program` (searched on PATH) with stdout on a pipe; answers the pid and the read end.
+std::pair<int, int> spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                                 const fs::path& stderrFile) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -32,20 +33,24 @@ std::pair<int, int> spawn(const std::vector<std::string>& args, const fs::path& 
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, stderrFile.empty() ? "/dev/null" : stderrFile.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0644);
-  std::vector<std::string> all = {kBinary};
+  std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc != 0) {
     close(pipeFds[0]);
-    throw std::runtime_error("cannot start " + kBinary);
+    throw std::runtime_error("cannot start " + program);
   }
   return {pid, pipeFds[0]};
+}
+
+std::pair<int, int> spawn(const std::vector<std::string>& args, const fs::path& stderrFile) {
+  return spawnProgram(kBinary, args, stderrFile);
 }
 
 }  // namespace
@@ -138,7 +143,11 @@ void writeContentTree(const fs::path& root) {
 }
 
 CommandResult runServerCommand(const std::vector<std::string>& args) {
-  auto [pid, fd] = spawn(args, {});
+  return runCommand(kBinary, args);
+}
+
+CommandResult runCommand(const std::string& program, const std::vector<std::string>& args) {
+  auto [pid, fd] = spawnProgram(program, args, {});
   CommandResult result;
   char buf[4096];
   ssize_t n;

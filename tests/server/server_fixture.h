@@ -41,6 +41,8 @@ struct CommandResult {
 };
 // Runs the fluzz-server binary with `args` (no shell) and collects standard output.
 CommandResult runServerCommand(const std::vector<std::string>& args);
+// Runs any program found on PATH the same way.
+CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);
 
 // One running `fluzz-server serve` with its own database, content tree and fake clock.
 class ServerProcess {
