@@ -26,6 +26,12 @@ TEST(AccountServer, SignInAnswersTheAccountAndItsTokenChecks) {
 
   // E-mail addresses are matched without regard to case.
   EXPECT_FALSE(server.login("MIA@Example.org", key).empty());
+
+  // The log has a line per request but neither the key nor the token.
+  std::string log = server.log();
+  EXPECT_NE(log.find("\"path\":\"/verify/token\""), std::string::npos);
+  EXPECT_EQ(log.find(key), std::string::npos);
+  EXPECT_EQ(log.find(account["token"].get<std::string>()), std::string::npos);
 }
 
 struct BadRequest {
