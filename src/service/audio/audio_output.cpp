@@ -35,6 +35,8 @@ struct DecodeOnPool {
     // worker; a continuation posted to a context deleted afterwards is discarded by Qt.
     pool.start([work = work, context = context, handle] {
       work();
+      // SDL's per-thread state (its error text) is only released for threads SDL started.
+      SDL_TLSCleanup();
       QMetaObject::invokeMethod(
           context, [handle] { handle.resume(); }, Qt::QueuedConnection);
     });
