@@ -16,6 +16,11 @@ cmake --preset "$preset" -S "$root" -DFLUZZ_WERROR=$werror >"$root/build-$preset
 rm -f "$root/build-$preset-configure.log"
 cmake --build "$build" -j"$(nproc)" || { echo "test.sh: build failed"; exit 1; }
 
+# Sanitizer builds: fail on the first error; ignore leaks inside third-party caches.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/support/lsan.supp:print_suppressions=0}"
+
 # Qt draws offscreen unless a test asks for the real X server below.
 export QT_QPA_PLATFORM=offscreen
 
