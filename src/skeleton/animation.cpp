@@ -68,100 +68,71 @@ bool CurveTimeline::sample(float time, float* out) const {
   return true;
 }
 
-static int boneValueCount(BoneTimeline::Kind kind) {
-  using K = BoneTimeline::Kind;
-  return kind == K::Translate || kind == K::Scale || kind == K::Shear ? 2 : 1;
+namespace {
+
+// What each bone timeline kind animates: one or two channels, each a pose field with its setup
+// value, combined by adding (rotation, translation, shear) or multiplying (scale).
+struct BoneChannel {
+  float Bone::*pose;
+  float BoneData::*setup;
+  Property property;
+  bool multiply;
+};
+struct BoneKindInfo {
+  int count;
+  BoneChannel channels[2];
+};
+
+const BoneKindInfo& boneKindInfo(BoneTimeline::Kind kind) {
+  using P = Property;
+  static const BoneChannel rotate{&Bone::rotation, &BoneData::rotation, P::Rotate, false};
+  static const BoneChannel x{&Bone::x, &BoneData::x, P::TranslateX, false};
+  static const BoneChannel y{&Bone::y, &BoneData::y, P::TranslateY, false};
+  static const BoneChannel scaleX{&Bone::scaleX, &BoneData::scaleX, P::ScaleX, true};
+  static const BoneChannel scaleY{&Bone::scaleY, &BoneData::scaleY, P::ScaleY, true};
+  static const BoneChannel shearX{&Bone::shearX, &BoneData::shearX, P::ShearX, false};
+  static const BoneChannel shearY{&Bone::shearY, &BoneData::shearY, P::ShearY, false};
+  // In the order of BoneTimeline::Kind.
+  static const BoneKindInfo infos[] = {
+      {1, {rotate, rotate}}, {2, {x, y}},           {1, {x, x}},           {1, {y, y}},
+      {2, {scaleX, scaleY}}, {1, {scaleX, scaleX}}, {1, {scaleY, scaleY}}, {2, {shearX, shearY}},
+      {1, {shearX, shearX}}, {1, {shearY, shearY}},
+  };
+  return infos[static_cast<int>(kind)];
 }
 
+}  // namespace
+
 BoneTimeline::BoneTimeline(Kind kind, int bone)
-    : CurveTimeline(boneValueCount(kind)), kind(kind), bone(bone) {}
+    : CurveTimeline(boneKindInfo(kind).count), kind(kind), bone(bone) {}
 
 void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
   float v[2];
   if (!sample(time, v)) return;
   Bone& b = skeleton.bones()[bone];
   const BoneData& s = b.data();
-  switch (kind) {
-    case Kind::Rotate: {
-      const float target = s.rotation + v[0];
-      if (alpha >= 1) {
-        b.rotation = target;
-      } else {
-        float diff = target - b.rotation;
-        diff -= 360 * std::floor((diff + 180) / 360);  // shortest way round
-        b.rotation += diff * alpha;
-      }
-      break;
+  if (kind == Kind::Rotate) {
+    const float target = s.rotation + v[0];
+    if (alpha >= 1) {
+      b.rotation = target;
+    } else {
+      float diff = target - b.rotation;
+      diff -= 360 * std::floor((diff + 180) / 360);  // shortest way round
+      b.rotation += diff * alpha;
     }
-    case Kind::Translate:
-      b.x = lerp(b.x, s.x + v[0], alpha);
-      b.y = lerp(b.y, s.y + v[1], alpha);
-      break;
-    case Kind::TranslateX:
-      b.x = lerp(b.x, s.x + v[0], alpha);
-      break;
-    case Kind::TranslateY:
-      b.y = lerp(b.y, s.y + v[0], alpha);
-      break;
-    case Kind::Scale:
-      b.scaleX = lerp(b.scaleX, s.scaleX * v[0], alpha);
-      b.scaleY = lerp(b.scaleY, s.scaleY * v[1], alpha);
-      break;
-    case Kind::ScaleX:
-      b.scaleX = lerp(b.scaleX, s.scaleX * v[0], alpha);
-      break;
-    case Kind::ScaleY:
-      b.scaleY = lerp(b.scaleY, s.scaleY * v[0], alpha);
-      break;
-    case Kind::Shear:
-      b.shearX = lerp(b.shearX, s.shearX + v[0], alpha);
-      b.shearY = lerp(b.shearY, s.shearY + v[1], alpha);
-      break;
-    case Kind::ShearX:
-      b.shearX = lerp(b.shearX, s.shearX + v[0], alpha);
-      break;
-    case Kind::ShearY:
-      b.shearY = lerp(b.shearY, s.shearY + v[0], alpha);
-      break;
+    return;
+  }
+  const BoneKindInfo& info = boneKindInfo(kind);
+  for (int i = 0; i < info.count; ++i) {
+    const BoneChannel& ch = info.channels[i];
+    const float target = ch.multiply ? s.*ch.setup * v[i] : s.*ch.setup + v[i];
+    b.*ch.pose = lerp(b.*ch.pose, target, alpha);
   }
 }
 
 void BoneTimeline::propertyIds(std::vector<uint64_t>& out) const {
-  switch (kind) {
-    case Kind::Rotate:
-      out.push_back(propertyId(Property::Rotate, bone));
-      break;
-    case Kind::Translate:
-      out.push_back(propertyId(Property::TranslateX, bone));
-      out.push_back(propertyId(Property::TranslateY, bone));
-      break;
-    case Kind::TranslateX:
-      out.push_back(propertyId(Property::TranslateX, bone));
-      break;
-    case Kind::TranslateY:
-      out.push_back(propertyId(Property::TranslateY, bone));
-      break;
-    case Kind::Scale:
-      out.push_back(propertyId(Property::ScaleX, bone));
-      out.push_back(propertyId(Property::ScaleY, bone));
-      break;
-    case Kind::ScaleX:
-      out.push_back(propertyId(Property::ScaleX, bone));
-      break;
-    case Kind::ScaleY:
-      out.push_back(propertyId(Property::ScaleY, bone));
-      break;
-    case Kind::Shear:
-      out.push_back(propertyId(Property::ShearX, bone));
-      out.push_back(propertyId(Property::ShearY, bone));
-      break;
-    case Kind::ShearX:
-      out.push_back(propertyId(Property::ShearX, bone));
-      break;
-    case Kind::ShearY:
-      out.push_back(propertyId(Property::ShearY, bone));
-      break;
-  }
+  const BoneKindInfo& info = boneKindInfo(kind);
+  for (int i = 0; i < info.count; ++i) out.push_back(propertyId(info.channels[i].property, bone));
 }
 
 SlotColorTimeline::SlotColorTimeline(Kind kind, int slot)
