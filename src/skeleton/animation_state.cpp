@@ -92,6 +92,13 @@ TrackEntryPtr AnimationState::setAnimation(int track, const Animation& animation
       endChain(current);
     } else {
       entry->_mixingFrom = current;
+      // Replacing an entry every frame while mixes are running would otherwise grow the chain
+      // without bound; the oldest entries end (their weight is nearly gone by then).
+      if (TrackEntry* from = current->_mixingFrom.get(); from && from->_mixingFrom) {
+        TrackEntryPtr oldest = std::move(from->_mixingFrom);
+        from->_mixingFrom = nullptr;
+        endChain(std::move(oldest));
+      }
     }
   }
   slot = entry;

@@ -142,6 +142,20 @@ TEST_F(AnimationStateTest, CrossFadesPropertiesBothAnimationsSet) {
   EXPECT_EQ(b->mixingFrom(), nullptr);
 }
 
+// Restarting an animation every frame with a mix keeps at most three entries mixing.
+TEST_F(AnimationStateTest, ReplacingEveryFrameKeepsTheMixChainShort) {
+  state.setDefaultMix(1);
+  TrackEntryPtr first = state.setAnimationByName(0, "a", true);
+  for (int i = 0; i < 50; ++i) {
+    state.setAnimationByName(0, i % 2 ? "a" : "b", true);
+    step(1 / 60.0f);
+  }
+  int depth = 0;
+  for (TrackEntryPtr e = state.getCurrent(0); e; e = e->mixingFrom()) ++depth;
+  EXPECT_LE(depth, 3);
+  EXPECT_TRUE(first->isDisposed());
+}
+
 TEST_F(AnimationStateTest, HigherTracksLayerWithTheirAlpha) {
   state.setAnimationByName(0, "a", true);
   state.setAnimationByName(1, "tilt", true)->setAlpha(0.5f);
