@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "pane_control/pane_control_platform.h"
+
+namespace fluzz {
+
+// How the screens shape the host window: each operation sends one call on the "pane_control"
+// channel through the current PaneControlPlatform and completes with the plug-in's reply
+// (errors are thrown from the awaited task).
+class PaneControl {
+ public:
+  PaneControl() = delete;
+
+  static QCoro::Task<bool> hasDualScreen() { return platform().hasDualScreen(); }
+  static QCoro::Task<> moveWindowToCenter() { return platform().moveWindowToCenter(); }
+  static QCoro::Task<> setFullScreen() { return platform().setFullScreen(); }
+  static QCoro::Task<> exitFullScreen() { return platform().exitFullScreen(); }
+  static QCoro::Task<> moveToScreen(int screenIndex) { return platform().moveToScreen(screenIndex); }
+  static QCoro::Task<> setWindowLevelToHigh(bool isHigh) { return platform().setWindowLevelToHigh(isHigh); }
+  // Always asks for a transparent background.
+  static QCoro::Task<> setBackgroundTransparency() { return platform().setBackgroundTransparency(); }
+  // Always hides the title bar.
+  static QCoro::Task<> setTitleBarVisibility() { return platform().setTitleBarVisibility(); }
+  static channel::MethodChannel& getMethodChannel() { return platform().getMethodChannel(); }
+
+  // Installs the one handler of calls from the plug-in, replacing any other (the last installed
+  // wins). `onChange` runs with the method name for "onDisplayChange" and
+  // "changeScreenResolution"; other calls are answered as not implemented.
+  using DisplayChangeHandler = std::function<void(const std::string& method)>;
+  static void setDisplayChangeHandler(DisplayChangeHandler onChange);
+  // Removes whatever handler is installed.
+  static void removeHandler();
+
+ private:
+  static PaneControlPlatform& platform() { return PaneControlPlatform::instance(); }
+};
+
+}  // namespace fluzz
