@@ -27,9 +27,16 @@ function(fluzz_add_gtest name)
   target_compile_definitions(${name} PRIVATE FLUZZ_TEST_DATA_DIR="${T_DIR}/data"
                                              FLUZZ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  # Discovery runs when ctest starts (in the test environment), not at build time, so GUI
+  # test programs never need a display while building.
   gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${env}")
+    PROPERTIES ${props})
 endfunction()
 
 # fluzz_library(<name> DIRS <folders...> [PUBLIC <libs...>] [PRIVATE <libs...>])
