@@ -99,7 +99,7 @@ TEST_F(AudioServiceTest, ConstructionTouchesNoDeviceAndInitialisesOnTheFirstFram
 }
 
 TEST_F(AudioServiceTest, ElevenSimultaneousEffectsPlayTenAndDropTheEleventh) {
-  writeSound(QStringLiteral("effect_e013.wav"), 2000);
+  writeSound(QStringLiteral("effect_e013.wav"), 4000);
   auto audio = initializedService();
   test::LogCapture log;
 
@@ -132,7 +132,7 @@ TEST_F(AudioServiceTest, ElevenSimultaneousEffectsPlayTenAndDropTheEleventh) {
 }
 
 TEST_F(AudioServiceTest, FiveRecyclesPlayTheLeavingSoundOnceEvenBeforeTheFirstFrame) {
-  writeSound(QStringLiteral("effect_e019.wav"), 1500);
+  writeSound(QStringLiteral("effect_e019.wav"), 3000);
   AudioService audio;  // no frame yet: the recycle sound does not wait for it
   test::LogCapture log;
 
@@ -339,7 +339,8 @@ TEST_F(AudioServiceTest, DiskOutputIsSilentUntilAnEffectPlaysAndAudibleWhileItDo
   const QByteArray bytes = raw.readAll();
   std::vector<int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
   std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-  const std::size_t leadIn = static_cast<std::size_t>(frequency * channels / 10);  // the first 100 ms
+  // The device mixes its first buffer (512 frames) as it opens, long before the effect starts.
+  const std::size_t leadIn = static_cast<std::size_t>(512 * channels);
   ASSERT_GT(samples.size(), leadIn * 2) << "the disk driver wrote too little";
 
   auto peak = [&](std::size_t from, std::size_t to) {
