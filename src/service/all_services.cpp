@@ -48,10 +48,26 @@ AllServices::AllServices() {
 }
 
 QCoro::Task<> AllServices::init() {
-  // The settings and catalog services fill this in: settings first, then initForWeb().
+  co_await setting.get().initialize();
   co_await initForWeb();
+  // The API objects of the account, game, achievement and collection services are wired here
+  // by the back-end client once those services exist.
 }
 
-QCoro::Task<> AllServices::initForWeb() { co_return; }
+QCoro::Task<> AllServices::initForWeb() {
+  // One after the other, never in parallel; the first failure ("network error") stops the
+  // sequence and the services after it stay empty.
+  SettingService& urls = setting.get();
+  co_await conststring.get().initializeWithUrl(urls.constStringUrl());
+  co_await fluzzName.get().initializeWithUrl(urls.nameUrl());
+  co_await fluzzInfo.get().initializeWithUrl(urls.infoUrl());
+  co_await fluzzAction.get().initializeWithUrl(urls.actionUrl());
+  co_await upgradeSet.get().initializeWithUrl(urls.upgradeSetUrl());
+  co_await gameParams.get().initializeWithUrl(urls.gameParamsUrl());
+  co_await gameTime.get().initializeWithUrl(urls.gameTimeUrl());
+  co_await settingPageData.get().initialize();
+  co_await language.get().initialize();
+  co_await restorer.get().loadGameState();
+}
 
 }  // namespace fluzz

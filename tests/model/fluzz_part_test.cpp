@@ -1,5 +1,8 @@
 // Part composition and part file paths.
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "support/await_task.h"
 
 #include "model/fluzz_part.h"
 #include "model/json_rules.h"
@@ -139,12 +142,13 @@ TEST(FluzzPartPaths, FoldersAndFileNames) {
 }
 
 TEST(FluzzPartPaths, DocumentsDirFollowsTheOverride) {
-  qputenv("FLUZZ_APP_DIR", "/tmp/fluzz-app-dir-test");
-  EXPECT_EQ(QCoro::waitFor(getJsonPathWithDocuments("char_talk", T::charTalk)),
-            QStringLiteral("/tmp/fluzz-app-dir-test/spine/Dialog/char_talk/char_talk.json"));
-  EXPECT_EQ(
-      QCoro::waitFor(getAtlasPathWithDocuments("fluzz_body_001", T::body)),
-      QStringLiteral("/tmp/fluzz-app-dir-test/spine/Character/fluzz_body_001/fluzz_body_001.atlas.txt"));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
+  EXPECT_EQ(test::awaitTask(getJsonPathWithDocuments("char_talk", T::charTalk)),
+            dir.path() + QStringLiteral("/spine/Dialog/char_talk/char_talk.json"));
+  EXPECT_EQ(test::awaitTask(getAtlasPathWithDocuments("fluzz_body_001", T::body)),
+            dir.path() + QStringLiteral("/spine/Character/fluzz_body_001/fluzz_body_001.atlas.txt"));
   qunsetenv("FLUZZ_APP_DIR");
 }
 

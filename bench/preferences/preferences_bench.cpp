@@ -1,0 +1,55 @@
+// One queued preferences write of a realistic file (about fifty keys, one of them a 20 KB
+// signed token), including the atomic file replacement and the backup with its validation and
+// pruning. Run with --benchmark_repetitions=N to get the median.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "service/shared_preferences_service.h"
+
+namespace {
+
+void fillRealisticPreferences(fluzz::SharedPreferencesService& prefs) {
+  prefs.setString("lang", "zhTw");
+  prefs.setBool("completedTutorial", true);
+  for (const char* k : {"volume", "soundEffect", "langIndex", "screenIndex"}) prefs.setValue(k, 80);
+  for (const char* k : {"windowLevelToNormal", "windowBehaviorToJoinAll", "autoOpenApp"})
+    prefs.setBool(k, true);
+  prefs.setString("fluzzIds", R"(["fluzz_001","fluzz_007","fluzz_012","fluzz_020"])");
+  prefs.setString("addressableVer", "/v12");
+  prefs.setStringList("u1001_showNewFluzzIds", {"fluzz_031", "fluzz_032"});
+  // A signed achievement token of about 20 KB.
+  QString token = QStringLiteral("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.");
+  while (token.size() < 20000) token += QStringLiteral("eyJjb3VudGVycyI6WzEsMiwzLDQsNSw2LDcsOF19");
+  token += QStringLiteral(".c2lnbmF0dXJl");
+  prefs.setString("achievements_u1001", token);
+  for (int i = 0; i < 36; ++i)
+    prefs.setString(QStringLiteral("extra_%1").arg(i), QStringLiteral("value-%1").arg(i));
+}
+
+void BM_QueuedWriteWithBackup(benchmark::State& state) {
+  QTemporaryDir dir;
+  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
+  fluzz::SharedPreferencesService prefs;
+  QCoro::waitFor(prefs.initialize());
+  fillRealisticPreferences(prefs);
+  QCoro::waitFor(prefs.whenIdle());
+  int i = 0;
+  for (auto _ : state) {
+    prefs.setValue("volume", i++ % 101);
+    QCoro::waitFor(prefs.whenIdle());
+  }
+  qunsetenv("FLUZZ_APP_DIR");
+}
+BENCHMARK(BM_QueuedWriteWithBackup)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_LOGGING_RULES", "*.info=false");
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
