@@ -1,0 +1,78 @@
+#include "client_test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include "api/game_server_api.h"
+#include "channel/method_channel.h"
+#include "service/account_service.h"
+#include "service/game_service.h"
+#include "service/json_download_service.h"
+#include "service/setting_page_data_service.h"
+#include "service/setting_service.h"
+#include "service/shared_preferences_service.h"
+#include "utils/singleton.h"
+
+namespace fluzz::test {
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return done();
+}
+
+int countRequests(const server::testing::ServerProcess& s, const std::string& path) {
+  const std::string log = s.log();
+  const std::string needle = "\"path\":\"" + path + "\"";
+  int count = 0;
+  for (size_t pos = log.find(needle); pos != std::string::npos; pos = log.find(needle, pos + 1)) ++count;
+  return count;
+}
+
+channel::MethodChannel& FakePanePlatform::getMethodChannel() {
+  throw std::logic_error("the fake window-control platform has no channel");
+}
+
+void ClientTest::SetUp() {
+  ASSERT_TRUE(_dir.isValid());
+  qputenv("FLUZZ_APP_DIR", _dir.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (_dir.path() + QStringLiteral("/config")).toUtf8());
+  Singleton::resetForTests();
+  QCoro::waitFor(Singleton::getInstance<SharedPreferencesService>().initialize());
+  QCoro::waitFor(Singleton::getInstance<SettingPageDataService>().initialize());
+  pane = std::make_shared<FakePanePlatform>();
+  PaneControlPlatform::setInstance(pane);
+}
+
+void ClientTest::TearDown() {
+  // Let queued preference writes and started token checks finish before the services go.
+  QCoro::waitFor(Singleton::getInstance<SharedPreferencesService>().whenIdle());
+  waitUntil([] { return false; }, 50);
+  server.reset();
+  Singleton::resetForTests();
+  qunsetenv("FLUZZ_APP_DIR");
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+void ClientTest::startServer(std::vector<std::string> extraArgs) {
+  server = std::make_unique<server::testing::ServerProcess>(std::move(extraArgs));
+  appKey = server->addAccount(email);
+  ASSERT_FALSE(appKey.empty());
+  const QString url = QString::fromStdString(server->url());
+  auto& account = Singleton::getInstance<AccountService>();
+  account.init(url);
+  account.http().setTimeoutsForTests(3000, 10000);
+  auto api = std::make_unique<GameServerApi>(account);
+  api->init(url);
+  api->http().setTimeoutsForTests(3000, 10000);
+  Singleton::getInstance<GameService>().setApi(std::move(api));
+  auto& setting = Singleton::getInstance<SettingService>();
+  setting.setRemoteSettingsUrl(url + QStringLiteral("/settings.json"));
+  QCoro::waitFor(setting.initialize());
+}
+
+}  // namespace fluzz::test
