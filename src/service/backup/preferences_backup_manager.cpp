@@ -41,10 +41,23 @@ QCoro::Task<bool> PreferencesBackupManager::createBackup(QString file) {
     if (!source.open(QIODevice::ReadOnly)) throw std::runtime_error(source.errorString().toStdString());
     const QByteArray bytes = source.readAll();
     source.close();
-    // The copy goes through a temporary file too, so an interrupted copy never leaves a
-    // half-written backup behind under a backup's name.
-    if (!writeFileAtomically(backupPath, bytes)) {
-      throw std::runtime_error("cannot write " + backupPath.toStdString());
+    // The copy goes through a temporary file and a rename too, so an interrupted copy never
+    // leaves a half-written file under a backup's name. Unlike the preferences file itself it
+    // is not synced to the disk: a backup lost to a power cut costs nothing, a sync per write
+    // costs milliseconds.
+    const QString temporary = backupPath + QStringLiteral(".tmp");
+    {
+      QFile out(temporary);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
+        out.remove();
+        throw std::runtime_error("cannot write " + backupPath.toStdString());
+      }
+    }
+    std::error_code renameError;
+    std::filesystem::rename(temporary.toStdString(), backupPath.toStdString(), renameError);
+    if (renameError) {
+      QFile::remove(temporary);
+      throw std::runtime_error("cannot write " + backupPath.toStdString() + ": " + renameError.message());
     }
 
     if (validate(backupPath)) {
