@@ -54,6 +54,8 @@ class AudioServiceTest : public ::testing::Test {
     ASSERT_TRUE(_dir.isValid());
     ASSERT_TRUE(QDir(_dir.path()).mkpath(QStringLiteral("sounds")));
     _assets = std::make_unique<ScopedEnv>("FLUZZ_ASSET_DIR", _dir.path().toUtf8());
+    // No sound card is needed; single tests switch to other drivers after this.
+    _driver = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy");
     FrameScheduler::instance().clear();
   }
   void TearDown() override { FrameScheduler::instance().clear(); }
@@ -82,6 +84,7 @@ class AudioServiceTest : public ::testing::Test {
 
   QTemporaryDir _dir;
   std::unique_ptr<ScopedEnv> _assets;
+  std::unique_ptr<ScopedEnv> _driver;
 };
 
 TEST_F(AudioServiceTest, ConstructionTouchesNoDeviceAndInitialisesOnTheFirstFrame) {
