@@ -115,7 +115,8 @@ TEST(GeneratedSkeletons, EveryActionAnimationExistsInEverySkeletonOfItsPartType)
 }
 
 TEST(GeneratedSkeletons, BodiesCarryTheAttachmentBonesAndStateAnimations) {
-  for (const QString& name : partsByType().at(FluzzPartType::body)) {
+  const auto parts = partsByType();
+  for (const QString& name : parts.at(FluzzPartType::body)) {
     SCOPED_TRACE(name.toStdString());
     const auto d = data(name, FluzzPartType::body);
     for (const char* bone :
