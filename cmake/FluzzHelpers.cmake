@@ -27,6 +27,8 @@ function(fluzz_add_gtest name)
   target_compile_definitions(${name} PRIVATE FLUZZ_TEST_DATA_DIR="${T_DIR}/data"
                                              FLUZZ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  # One ENVIRONMENT value holding every variable: keep its separators through the expansion.
+  string(REPLACE ";" "\\;" env "${env}")
   set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")

@@ -16,6 +16,9 @@ packages=(
   qtkeychain-qt6-dev                                 # secure storage of the sign-in token
   libsdl2-mixer-dev                                  # music and sound effects
   libx11-dev libxfixes-dev libxcb1-dev libgl-dev     # X11 input shape for the click-through layer
+  libxrandr-dev libxext-dev
+  # content generator: mp3 encoding and a font with Chinese glyphs
+  libmp3lame-dev fonts-wqy-microhei
   # reference back end
   libcpp-httplib-dev libsqlite3-dev sqlite3
   # native legacy bridges: MinGW-w64 for the Windows DLLs, Wine to test them, Mono to embed

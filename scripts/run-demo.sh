@@ -13,7 +13,7 @@ trap cleanup EXIT
 if [ -x "$build/bin/fluzz-server" ]; then
   data="${XDG_DATA_HOME:-$HOME/.local/share}/fluzz-server"
   mkdir -p "$data"
-  "$build/bin/fluzz-server" demo --port "${FLUZZ_PORT:-8787}" --db "$data/fluzz.db" \
+  "$build/bin/fluzz-server" demo --port "${FLUZZ_PORT:-8080}" --db "$data/fluzz.db" \
     --content "$build/content" &
   server_pid=$!
   sleep 1

@@ -7,6 +7,7 @@
 
 #include "notifier/root_objects.h"
 #include "service/all_services.h"
+#include "service/json_download_service.h"
 #include "utils/async.h"
 #include "utils/error_record.h"
 #include "utils/lifecycle_event_handler.h"
@@ -60,6 +61,10 @@ App::App(RootObjects& objects, std::optional<QString> startFailure, std::functio
   }
   _startView = new StartView(this);
   show(_startView);
+  // A failed catalog download names its file under the spinner while start-up goes on.
+  _subscriptions.add(JsonDownloadService::instance().addListener([this] {
+    if (_startView) _startView->setMessage(JsonDownloadService::instance().message());
+  }));
   runInit();
 }
 

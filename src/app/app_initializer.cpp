@@ -5,7 +5,10 @@
 #include <QFile>
 
 #include "service/all_services.h"
+#include "service/app_settings.h"
 #include "service/launch_at_startup.h"
+#include "service/shared_preferences_service.h"
+#include "utils/singleton.h"
 
 namespace fluzz {
 
@@ -28,8 +31,9 @@ void AppInitializer::removeLegacyStartupShortcut() {
 QCoro::Task<> AppInitializer::initialize() {
   LaunchAtStartup::instance().setup(QCoreApplication::applicationName(), QCoreApplication::applicationFilePath());
   removeLegacyStartupShortcut();
-  (void)AllServices::instance();
-  co_return;
+  AllServices& services = AllServices::instance();
+  co_await services.sharedPreferences.get().initialize();
+  co_await Singleton::getInstance<AppSettings>().loadLang();
 }
 
 }  // namespace fluzz

@@ -2,12 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include "app/app.h"
 #include "app/app_initializer.h"
 #include "app/host_window.h"
+#include "pane_control/app_messenger.h"
+#include "utils/frame_scheduler.h"
 #include "service/all_services.h"
+#include "service/app_settings.h"
 #include "service/game_achievement_service.h"
+#include "service/json_download_service.h"
+#include "utils/singleton.h"
 #include "utils/app_dir.h"
 #include "utils/error_record.h"
 #include "utils/log.h"
@@ -15,10 +21,12 @@
 namespace fluzz {
 
 Host::Host() : _window(std::make_unique<HostWindow>()) {
-  _plugins = std::make_unique<channel::PluginHost>(_hub.platform(), [](const std::string& line) {
+  _plugins = std::make_unique<channel::PluginHost>(messenger().platform(), [](const std::string& line) {
     logConsole(QString::fromStdString(line));
   });
 }
+
+channel::MessengerHub& Host::messenger() { return appMessengerHub(); }
 
 Host::~Host() {
   RootObjects::setCurrent(nullptr);
@@ -69,12 +77,20 @@ QCoro::Task<> Host::start() {
   try {
     _objects = std::unique_ptr<RootObjects>(new RootObjects{
         LogNotifier::instance(), std::make_unique<ToolTipNotifier>(), std::make_unique<CountDownNotify>(),
-        std::make_unique<CollisionNotify>(), AllServices::instance().gameAchievement.get(), supportDir});
+        std::make_unique<CollisionNotify>(), AllServices::instance().gameAchievement.get(),
+        Singleton::getInstance<AppSettings>(), JsonDownloadService::instance(), supportDir});
     RootObjects::setCurrent(_objects.get());
     _app = new App(*_objects, startFailure, [](int code) { QCoreApplication::exit(code); });
     _window->setContent(_app);
     _window->show();
     _window->centerOnScreen();
+    // End-of-frame work (audio start-up, deferred world changes) runs after each frame; until
+    // the game loop drives frames, a frame-rate timer does.
+    auto* frames = new QTimer(_window.get());
+    QObject::connect(frames, &QTimer::timeout, [] {
+      if (FrameScheduler::instance().hasPending()) FrameScheduler::instance().runPostFrameCallbacks();
+    });
+    frames->start(16);
   } catch (...) {
     QString text = errorText(std::current_exception());
     logConsole(QStringLiteral("\x1b[1;37;41m") + text + QStringLiteral("\x1b[0m"));

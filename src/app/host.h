@@ -26,14 +26,13 @@ class Host : public QObject {
   QCoro::Task<> start();
 
   HostWindow& window() { return *_window; }
-  channel::MessengerHub& messenger() { return _hub; }
+  channel::MessengerHub& messenger();
   App* app() const { return _app; }
 
  private:
   void loadPlugins();
 
   std::unique_ptr<HostWindow> _window;
-  channel::MessengerHub _hub;
   std::unique_ptr<channel::PluginHost> _plugins;
   std::unique_ptr<RootObjects> _objects;
   App* _app = nullptr;

@@ -7,6 +7,9 @@ namespace fluzz {
 
 HostWindow::HostWindow(QWidget* parent) : QWidget(parent), _layout(new QStackedLayout(this)) {
   setWindowTitle(QString::fromLatin1(kTitle));
+  // An alpha channel from the start: the window later becomes the see-through desktop layer,
+  // and a window's pixel format cannot change once it exists.
+  setAttribute(Qt::WA_TranslucentBackground);
   _layout->setContentsMargins(0, 0, 0, 0);
   setMinimizable(false);
 }

@@ -11,6 +11,8 @@
 namespace fluzz {
 
 class GameAchievementService;
+class AppSettings;
+class JsonDownloadService;
 
 // The objects the root publishes to every screen, created in this order. The notifiers are
 // owned here and live as long as the root; the services belong to the registry.
@@ -20,6 +22,8 @@ struct RootObjects {
   std::unique_ptr<CountDownNotify> countDown = std::make_unique<CountDownNotify>();
   std::unique_ptr<CollisionNotify> collision = std::make_unique<CollisionNotify>();
   GameAchievementService& gameAchievement;
+  AppSettings& appSettings;
+  JsonDownloadService& jsonDownload;
   QString appSupportDir;
 
   // The objects of the running root; set by the host while it runs.

@@ -1,5 +1,8 @@
 #include "service/all_services.h"
 
+#include "api/backend_wiring.h"
+#include "legacy/legacy_import.h"
+#include "service/app_settings.h"
 #include "service/account_service.h"
 #include "service/audio_service.h"
 #include "service/conststring_service.h"
@@ -44,15 +47,29 @@ AllServices::AllServices() {
   settingPageData.set(Singleton::getInstance<SettingPageDataService>());
   sharedPreferences.set(Singleton::getInstance<SharedPreferencesService>());
   audio.set(Singleton::getInstance<AudioService>());
+  // The audio service reads the effect volume and the tutorial flag at each start.
+  audio.get().setEffectVolumeSource([] {
+    try {
+      return Singleton::getInstance<SettingPageDataService>().intValue(SettingKey::soundEffect);
+    } catch (const std::exception&) {
+      return 100;  // not loaded yet: the first-run value
+    }
+  });
+  audio.get().setTutorialCompletedSource([] { return Singleton::getInstance<AppSettings>().completedTutorial(); });
   restorer.set(GameRestorerService::instance());
+  // The earlier edition's tutorial flag, read when no flag of ours is stored.
+  Singleton::getInstance<AppSettings>().setLegacyTutorialSource(std::make_shared<RegistryLegacyTutorialSource>());
 }
 
 QCoro::Task<> AllServices::init() {
   co_await setting.get().initialize();
   co_await initForWeb();
-  // The API objects of the account, game, achievement and collection services are wired here
-  // by the back-end client once those services exist.
+  // The account server's address, the game-server API, and the achievement and collection
+  // APIs, each assigned once.
+  wireBackendClient(*this);
 }
+
+QCoro::Task<HttpOptions> AllServices::tokenOption() { co_return co_await account.get().tokenOption(); }
 
 QCoro::Task<> AllServices::initForWeb() {
   // One after the other, never in parallel; the first failure ("network error") stops the

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "utils/http/http_manager.h"
+
 namespace fluzz {
 
 class SettingService;
@@ -73,6 +75,9 @@ class AllServices {
   // values, the language and the pets to restore; fails with "network error" when a catalog
   // cannot be loaded.
   QCoro::Task<> init();
+
+  // Request options carrying "Authorization: Bearer <stored token>".
+  QCoro::Task<HttpOptions> tokenOption();
 
   AllServices(const AllServices&) = delete;
   AllServices& operator=(const AllServices&) = delete;

@@ -11,7 +11,7 @@
 // The fixed address of the remote settings document; a build setting. The default is the
 // reference server on this machine, so a local set-up runs without editing anything.
 #ifndef FLUZZ_SETTINGS_URL
-#define FLUZZ_SETTINGS_URL "http://127.0.0.1:8787/settings.json"
+#define FLUZZ_SETTINGS_URL "http://127.0.0.1:8080/settings.json"
 #endif
 
 namespace fluzz {
