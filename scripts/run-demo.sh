@@ -10,6 +10,8 @@ cmake --build "$build" -j"$(nproc)"
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
+# The achievements page verifies tokens signed with the client's key; both read this setting.
+export FLUZZ_ACHIEVEMENT_KEY="${FLUZZ_ACHIEVEMENT_KEY:-fluzz-local-achievements}"
 if [ -x "$build/bin/fluzz-server" ]; then
   data="${XDG_DATA_HOME:-$HOME/.local/share}/fluzz-server"
   mkdir -p "$data"
