@@ -98,7 +98,9 @@ TEST_F(FluzzProcess, ShowsOneCentredUnminimisableWindowAndExitsCleanlyOnSigterm)
                      kDecorAll = 1, kDecorMinimize = 32;
   ASSERT_TRUE(flags & kFunctionsValid) << hints.toStdString();
   EXPECT_FALSE(functions & (kFuncAll | kFuncMinimize)) << hints.toStdString();
-  if (flags & kDecorationsValid) EXPECT_FALSE(decorations & (kDecorAll | kDecorMinimize)) << hints.toStdString();
+  if (flags & kDecorationsValid) {
+    EXPECT_FALSE(decorations & (kDecorAll | kDecorMinimize)) << hints.toStdString();
+  }
 
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
   ASSERT_TRUE(process.waitForFinished(10000));
