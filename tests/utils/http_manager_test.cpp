@@ -114,7 +114,7 @@ TEST(HttpManager, MapsEveryKindOfAnswer) {
     SCOPED_TRACE(c.name);
     backend.answer("/case", c.answer);
     HttpResult<Json> r = QCoro::waitFor(http.getAsync<Json>(QStringLiteral("/case"), c.withParser ? parser : nullptr));
-    EXPECT_EQ(r.isFail(), c.errorCode.has_value() || c.message.has_value());
+    EXPECT_EQ(r.isFail(), !c.data.has_value());  // every failing case carries no data
     if (r.error) {
       EXPECT_EQ(r.error->errorCode, c.errorCode);
       EXPECT_EQ(r.error->message, c.message);
@@ -138,8 +138,8 @@ TEST(HttpManager, PostsJsonWithHeadersAndLogsWithoutSecrets) {
   EXPECT_EQ(backend.lastAuthorization(), "Bearer secret-token");
   EXPECT_EQ(backend.lastContentType(), "application/json");
   EXPECT_EQ(backend.lastBody(), R"({"k":1})");
-  EXPECT_TRUE(log.contains(QString(), QStringLiteral("REQUEST[POST] => PATH: ") + backend.base() + QStringLiteral(" /login/appkey")));
-  EXPECT_TRUE(log.contains(QString(), QStringLiteral("RESPONSE[200] => PATH: ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("default"), QStringLiteral("REQUEST[POST] => PATH: ") + backend.base() + QStringLiteral(" /login/appkey")));
+  EXPECT_TRUE(log.contains(QStringLiteral("default"), QStringLiteral("RESPONSE[200] => PATH: ")));
   for (const auto& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("secret-token"))) << line.toStdString();
 }
 
