@@ -1,9 +1,9 @@
 #include "serial_bridge.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <optional>
 #include <vector>
 

@@ -21,10 +21,13 @@
 
 namespace fluzz {
 
-QString customerServiceEmail() { return QStringLiteral(FLUZZ_SERVICE_EMAIL); }
+QString customerServiceEmail() {
+  return QStringLiteral(FLUZZ_SERVICE_EMAIL);
+}
 
 QString initErrorMessage(const QString& errorText, const QString& serviceEmail) {
-  if (errorText == QLatin1String("load prefs error")) return QStringLiteral("更新資料轉移異常， \n 請重新啟動程式。");
+  if (errorText == QLatin1String("load prefs error"))
+    return QStringLiteral("更新資料轉移異常， \n 請重新啟動程式。");
   if (errorText == QLatin1String("network error")) return QStringLiteral("網路連線異常，\n 請重新啟動程式。");
   return QStringLiteral("請聯繫客服協助處理謝謝! \n ") + serviceEmail;
 }
@@ -68,7 +71,9 @@ App::App(RootObjects& objects, std::optional<QString> startFailure, std::functio
   runInit();
 }
 
-App::~App() { *_alive = false; }
+App::~App() {
+  *_alive = false;
+}
 
 void App::show(QWidget* screen) {
   if (_current) {

@@ -15,10 +15,12 @@ namespace fluzz {
 void AppInitializer::removeLegacyStartupShortcut() {
   QString appData = qEnvironmentVariable("APPDATA");
   if (appData.isEmpty()) return;
-  QString folder = QDir::fromNativeSeparators(appData + QStringLiteral("\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"));
+  QString folder = QDir::fromNativeSeparators(
+      appData + QStringLiteral("\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"));
   QDir dir(folder);
   if (!dir.exists()) return;
-  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+  const QStringList entries =
+      dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
   for (const QString& name : entries) {
     if (name.endsWith(QLatin1String("Fluzz Mates.lnk"))) {
       // Started and not checked: a shortcut that cannot be removed is left as it is.
@@ -29,7 +31,8 @@ void AppInitializer::removeLegacyStartupShortcut() {
 }
 
 QCoro::Task<> AppInitializer::initialize() {
-  LaunchAtStartup::instance().setup(QCoreApplication::applicationName(), QCoreApplication::applicationFilePath());
+  LaunchAtStartup::instance().setup(QCoreApplication::applicationName(),
+                                    QCoreApplication::applicationFilePath());
   removeLegacyStartupShortcut();
   AllServices& services = AllServices::instance();
   co_await services.sharedPreferences.get().initialize();

@@ -1,9 +1,9 @@
 #include "app/fluzz_application.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 
 #include "utils/async.h"
 #include "utils/error_record.h"

@@ -8,25 +8,26 @@
 #include "app/app_initializer.h"
 #include "app/host_window.h"
 #include "pane_control/app_messenger.h"
-#include "utils/frame_scheduler.h"
 #include "service/all_services.h"
 #include "service/app_settings.h"
 #include "service/game_achievement_service.h"
 #include "service/json_download_service.h"
-#include "utils/singleton.h"
 #include "utils/app_dir.h"
 #include "utils/error_record.h"
+#include "utils/frame_scheduler.h"
 #include "utils/log.h"
+#include "utils/singleton.h"
 
 namespace fluzz {
 
 Host::Host() : _window(std::make_unique<HostWindow>()) {
-  _plugins = std::make_unique<channel::PluginHost>(messenger().platform(), [](const std::string& line) {
-    logConsole(QString::fromStdString(line));
-  });
+  _plugins = std::make_unique<channel::PluginHost>(
+      messenger().platform(), [](const std::string& line) { logConsole(QString::fromStdString(line)); });
 }
 
-channel::MessengerHub& Host::messenger() { return appMessengerHub(); }
+channel::MessengerHub& Host::messenger() {
+  return appMessengerHub();
+}
 
 Host::~Host() {
   RootObjects::setCurrent(nullptr);

@@ -25,7 +25,8 @@ void HostWindow::setContent(QWidget* content) {
 }
 
 void HostWindow::setMinimizable(bool minimizable) {
-  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags =
+      Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (minimizable) {
     flags |= Qt::WindowMinimizeButtonHint;
   } else {

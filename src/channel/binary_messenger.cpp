@@ -34,7 +34,11 @@ MessengerHub::MessengerHub() : _app(std::make_unique<Endpoint>()), _platform(std
 
 MessengerHub::~MessengerHub() = default;
 
-BinaryMessenger& MessengerHub::app() { return *_app; }
-BinaryMessenger& MessengerHub::platform() { return *_platform; }
+BinaryMessenger& MessengerHub::app() {
+  return *_app;
+}
+BinaryMessenger& MessengerHub::platform() {
+  return *_platform;
+}
 
 }  // namespace fluzz::channel

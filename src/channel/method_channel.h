@@ -42,7 +42,8 @@ class MethodChannel {
   using Result = std::function<void(MethodResult)>;
   using Handler = std::function<void(const MethodCall& call, Result result)>;
 
-  MethodChannel(BinaryMessenger& messenger, std::string name) : _messenger(messenger), _name(std::move(name)) {}
+  MethodChannel(BinaryMessenger& messenger, std::string name)
+      : _messenger(messenger), _name(std::move(name)) {}
 
   const std::string& name() const { return _name; }
 

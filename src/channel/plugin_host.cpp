@@ -27,7 +27,9 @@ struct HostRegistrar {
   std::vector<std::pair<FluzzDestroyCallback, void*>> destroyCallbacks;
 };
 
-HostRegistrar* self(FluzzPluginRegistrarRef r) { return reinterpret_cast<HostRegistrar*>(r); }
+HostRegistrar* self(FluzzPluginRegistrarRef r) {
+  return reinterpret_cast<HostRegistrar*>(r);
+}
 
 void apiSetMessageHandler(FluzzPluginRegistrarRef r, const char* channel, FluzzMessageCallback callback,
                           void* userData) {
@@ -37,12 +39,12 @@ void apiSetMessageHandler(FluzzPluginRegistrarRef r, const char* channel, FluzzM
     return;
   }
   std::string name = channel;
-  host->messenger->setMessageHandler(name, [host, name, callback, userData](const Bytes& message,
-                                                                           BinaryMessenger::Reply respond) {
-    auto* handle = new FluzzReplyHandle{std::move(respond), host};  // freed by sendReply or the host
-    host->pendingReplies.insert(handle);
-    callback(name.c_str(), message.data(), message.size(), handle, userData);
-  });
+  host->messenger->setMessageHandler(
+      name, [host, name, callback, userData](const Bytes& message, BinaryMessenger::Reply respond) {
+        auto* handle = new FluzzReplyHandle{std::move(respond), host};  // freed by sendReply or the host
+        host->pendingReplies.insert(handle);
+        callback(name.c_str(), message.data(), message.size(), handle, userData);
+      });
 }
 
 void apiSend(FluzzPluginRegistrarRef r, const char* channel, const uint8_t* message, size_t size,
@@ -86,7 +88,8 @@ PluginHost::PluginHost(BinaryMessenger& messenger, Log log) : _impl(std::make_un
 
 PluginHost::~PluginHost() {
   auto& reg = _impl->registrar;
-  for (auto it = reg.destroyCallbacks.rbegin(); it != reg.destroyCallbacks.rend(); ++it) it->first(it->second);
+  for (auto it = reg.destroyCallbacks.rbegin(); it != reg.destroyCallbacks.rend(); ++it)
+    it->first(it->second);
   for (FluzzReplyHandle* h : reg.pendingReplies) delete h;
   reg.pendingReplies.clear();
   for (void* lib : _impl->libraries) {
@@ -98,9 +101,12 @@ PluginHost::~PluginHost() {
   }
 }
 
-FluzzPluginRegistrarRef PluginHost::registrar() { return &_impl->registrar.base; }
+FluzzPluginRegistrarRef PluginHost::registrar() {
+  return &_impl->registrar.base;
+}
 
-bool PluginHost::loadPlugin(const std::string& folder, const std::string& fileName, const std::string& entryPoint) {
+bool PluginHost::loadPlugin(const std::string& folder, const std::string& fileName,
+                            const std::string& entryPoint) {
   std::string path = (std::filesystem::path(folder) / fileName).string();
 #if defined(_WIN32)
   HMODULE lib = LoadLibraryA(path.c_str());
@@ -132,7 +138,9 @@ bool PluginHost::loadPlugin(const std::string& folder, const std::string& fileNa
   return true;
 }
 
-void PluginHost::registerStatic(FluzzRegisterWithRegistrarFn fn) { fn(registrar()); }
+void PluginHost::registerStatic(FluzzRegisterWithRegistrarFn fn) {
+  fn(registrar());
+}
 
 std::string executableFolder() {
 #if defined(_WIN32)

@@ -42,7 +42,8 @@ typedef struct FluzzRegistrarApi {
                FluzzReplyCallback reply, void* userData);
   void (*sendReply)(FluzzReplyHandle* handle, const uint8_t* reply, size_t size);
   /* Runs when the host shuts the plug-ins down, so a plug-in can free what it allocated. */
-  void (*addDestroyCallback)(FluzzPluginRegistrarRef registrar, FluzzDestroyCallback callback, void* userData);
+  void (*addDestroyCallback)(FluzzPluginRegistrarRef registrar, FluzzDestroyCallback callback,
+                             void* userData);
 } FluzzRegistrarApi;
 
 struct FluzzPluginRegistrar {

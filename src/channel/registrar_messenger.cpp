@@ -19,12 +19,14 @@ void onReply(const uint8_t* reply, size_t size, void* userData) {
 }  // namespace
 
 RegistrarMessenger::~RegistrarMessenger() {
-  for (auto& [name, slot] : _slots) _registrar->api->setMessageHandler(_registrar, name.c_str(), nullptr, nullptr);
+  for (auto& [name, slot] : _slots)
+    _registrar->api->setMessageHandler(_registrar, name.c_str(), nullptr, nullptr);
 }
 
 void RegistrarMessenger::send(const std::string& channel, const Bytes& message, Reply reply) {
   auto callback = std::make_unique<Reply>(std::move(reply));  // onReply takes it back, exactly once
-  _registrar->api->send(_registrar, channel.c_str(), message.data(), message.size(), onReply, callback.release());
+  _registrar->api->send(_registrar, channel.c_str(), message.data(), message.size(), onReply,
+                        callback.release());
 }
 
 void RegistrarMessenger::setMessageHandler(const std::string& channel, Handler handler) {

@@ -20,10 +20,11 @@ void DesktopSleepMinix::setWindowStateHandler(std::function<void()> onSleep, std
   _onWokeUp = std::move(onWokeUp);
   if (_listening) return;
   QDBusConnection bus = QDBusConnection::systemBus();
-  _listening = bus.isConnected() &&
-               bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-                           this, SLOT(prepareForSleep(bool)));
+  _listening =
+      bus.isConnected() &&
+      bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                  QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                  SLOT(prepareForSleep(bool)));
   if (!_listening) logConsole(QStringLiteral("desktop sleep notifications unavailable (no system bus)"));
 }
 

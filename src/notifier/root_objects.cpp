@@ -5,7 +5,11 @@ namespace {
 RootObjects* g_current = nullptr;
 }
 
-RootObjects* RootObjects::current() { return g_current; }
-void RootObjects::setCurrent(RootObjects* objects) { g_current = objects; }
+RootObjects* RootObjects::current() {
+  return g_current;
+}
+void RootObjects::setCurrent(RootObjects* objects) {
+  g_current = objects;
+}
 
 }  // namespace fluzz

@@ -2,8 +2,8 @@
 
 #include "api/backend_wiring.h"
 #include "legacy/legacy_import.h"
-#include "service/app_settings.h"
 #include "service/account_service.h"
+#include "service/app_settings.h"
 #include "service/audio_service.h"
 #include "service/conststring_service.h"
 #include "service/fluzz_action_service.h"
@@ -55,10 +55,12 @@ AllServices::AllServices() {
       return 100;  // not loaded yet: the first-run value
     }
   });
-  audio.get().setTutorialCompletedSource([] { return Singleton::getInstance<AppSettings>().completedTutorial(); });
+  audio.get().setTutorialCompletedSource(
+      [] { return Singleton::getInstance<AppSettings>().completedTutorial(); });
   restorer.set(GameRestorerService::instance());
   // The earlier edition's tutorial flag, read when no flag of ours is stored.
-  Singleton::getInstance<AppSettings>().setLegacyTutorialSource(std::make_shared<RegistryLegacyTutorialSource>());
+  Singleton::getInstance<AppSettings>().setLegacyTutorialSource(
+      std::make_shared<RegistryLegacyTutorialSource>());
 }
 
 QCoro::Task<> AllServices::init() {
@@ -69,7 +71,9 @@ QCoro::Task<> AllServices::init() {
   wireBackendClient(*this);
 }
 
-QCoro::Task<HttpOptions> AllServices::tokenOption() { co_return co_await account.get().tokenOption(); }
+QCoro::Task<HttpOptions> AllServices::tokenOption() {
+  co_return co_await account.get().tokenOption();
+}
 
 QCoro::Task<> AllServices::initForWeb() {
   // One after the other, never in parallel; the first failure ("network error") stops the

@@ -28,10 +28,11 @@ bool LaunchAtStartup::enable() {
   QSaveFile file(entryPath());
   if (!file.open(QIODevice::WriteOnly)) return false;
   // Exec= takes a quoted path so folders with spaces work.
-  QString quoted = QStringLiteral("\"") + QString(_appPath).replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
-                   QStringLiteral("\"");
-  QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nX-GNOME-Autostart-enabled=true\n")
-                      .arg(_appName, quoted);
+  QString quoted = QStringLiteral("\"") +
+                   QString(_appPath).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QStringLiteral("\"");
+  QString entry =
+      QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nX-GNOME-Autostart-enabled=true\n")
+          .arg(_appName, quoted);
   file.write(entry.toUtf8());
   return file.commit();
 }
@@ -42,6 +43,8 @@ bool LaunchAtStartup::disable() {
   return !file.exists() || file.remove();
 }
 
-bool LaunchAtStartup::isEnabled() const { return !_appName.isEmpty() && QFile::exists(entryPath()); }
+bool LaunchAtStartup::isEnabled() const {
+  return !_appName.isEmpty() && QFile::exists(entryPath());
+}
 
 }  // namespace fluzz

@@ -536,14 +536,14 @@ class SkeletonJsonReader {
       if (!jt.is_object()) fail("is not an object");
       for (const auto& [type, keys] : jt.items()) {
         _where = "animation '" + anim + "', bone '" + boneName + "', timeline '" + type + "'";
-        struct Spec {
+        struct TimelineShape {
           const char* name;
           K kind;
           const char* const* names;
           const float* defaults;
           bool scaled;
         };
-        static const Spec specs[] = {
+        static const TimelineShape shapes[] = {
             {"rotate", K::Rotate, kValue, kZero, false},
             {"translate", K::Translate, kXY, kZero, true},
             {"translatex", K::TranslateX, kValue, kZero, true},
@@ -555,17 +555,17 @@ class SkeletonJsonReader {
             {"shearx", K::ShearX, kValue, kZero, false},
             {"sheary", K::ShearY, kValue, kZero, false},
         };
-        const Spec* spec = nullptr;
-        for (const Spec& s : specs)
-          if (type == s.name) spec = &s;
-        if (!spec) fail("unknown bone timeline type");
-        auto t = std::make_unique<BoneTimeline>(spec->kind, bone);
-        if (spec->kind == K::Rotate && keys.is_array() && !keys.empty() && keys[0].is_object() &&
+        const TimelineShape* shape = nullptr;
+        for (const TimelineShape& s : shapes)
+          if (type == s.name) shape = &s;
+        if (!shape) fail("unknown bone timeline type");
+        auto t = std::make_unique<BoneTimeline>(shape->kind, bone);
+        if (shape->kind == K::Rotate && keys.is_array() && !keys.empty() && keys[0].is_object() &&
             !keys[0].contains("value") && keys[0].contains("angle")) {
           static const char* const kAngle[] = {"angle"};
           readCurveKeys(*t, keys, kAngle, kZero, 1);
         } else {
-          readCurveKeys(*t, keys, spec->names, spec->defaults, spec->scaled ? _scale : 1);
+          readCurveKeys(*t, keys, shape->names, shape->defaults, shape->scaled ? _scale : 1);
         }
         out.push_back(std::move(t));
       }

@@ -12,6 +12,8 @@ QString assetRoot() {
   return QString::fromStdString(channel::executableFolder());
 }
 
-QString assetPath(const QString& relative) { return QDir(assetRoot()).filePath(relative); }
+QString assetPath(const QString& relative) {
+  return QDir(assetRoot()).filePath(relative);
+}
 
 }  // namespace fluzz

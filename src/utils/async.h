@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QTimer>
 #include <coroutine>
-#include <qcoro/qcorotask.h>
 
 namespace fluzz {
 
@@ -15,23 +15,32 @@ void fireAndForget(QCoro::Task<> task);
 void handlePlatformError(const QString& error, const QString& stackTrace = {}) noexcept;
 // The handler for errors raised inside the toolkit's own work (layout, paint, event delivery):
 // logged under "ErrorHandler" as `toolkit + " 錯誤"`; nothing else happens.
-void handleToolkitError(const QString& toolkit, const QString& error, const QString& stackTrace = {}) noexcept;
+void handleToolkitError(const QString& toolkit, const QString& error,
+                        const QString& stackTrace = {}) noexcept;
 
 // Resumes the awaiting coroutine on the next turn of the event loop (a 0 ms single-shot timer).
 struct NextTurn {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const { QTimer::singleShot(0, [h] { h.resume(); }); }
+  void await_suspend(std::coroutine_handle<> h) const {
+    QTimer::singleShot(0, [h] { h.resume(); });
+  }
   void await_resume() const noexcept {}
 };
-inline NextTurn nextTurn() { return {}; }
+inline NextTurn nextTurn() {
+  return {};
+}
 
 // Resumes after `ms` milliseconds of event-loop time.
 struct Delay {
   int ms;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const { QTimer::singleShot(ms, [h] { h.resume(); }); }
+  void await_suspend(std::coroutine_handle<> h) const {
+    QTimer::singleShot(ms, [h] { h.resume(); });
+  }
   void await_resume() const noexcept {}
 };
-inline Delay delayMs(int ms) { return {ms}; }
+inline Delay delayMs(int ms) {
+  return {ms};
+}
 
 }  // namespace fluzz

@@ -33,7 +33,9 @@ void Subscription::cancel() {
   _state.reset();
 }
 
-bool Subscription::active() const { return _entry && !_entry->removed && !_state.expired(); }
+bool Subscription::active() const {
+  return _entry && !_entry->removed && !_state.expired();
+}
 
 ChangeNotifier::ChangeNotifier() : _state(std::make_shared<Subscription::State>()) {}
 
@@ -48,7 +50,9 @@ Subscription ChangeNotifier::addListener(Listener listener) {
   return Subscription(_state, entry);
 }
 
-bool ChangeNotifier::hasListeners() const { return !_state->entries.empty(); }
+bool ChangeNotifier::hasListeners() const {
+  return !_state->entries.empty();
+}
 
 void ChangeNotifier::notifyListeners() {
   // Work on a snapshot, holding the state and each entry, so listeners may add, remove or

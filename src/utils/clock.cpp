@@ -8,7 +8,9 @@ std::shared_ptr<Clock>& current() {
 }
 }  // namespace
 
-Clock& Clock::instance() { return *current(); }
+Clock& Clock::instance() {
+  return *current();
+}
 
 void Clock::install(std::shared_ptr<Clock> clock) {
   current() = clock ? std::move(clock) : std::make_shared<SystemClock>();

@@ -27,6 +27,8 @@ void logNamed(const QString& name, const QString& text) {
   qCInfo(category(name)).noquote() << text;
 }
 
-void logConsole(const QString& text) { qInfo().noquote() << text; }
+void logConsole(const QString& text) {
+  qInfo().noquote() << text;
+}
 
 }  // namespace fluzz

@@ -26,9 +26,13 @@ int Random::nextInt(int maxExclusive) {
   return std::uniform_int_distribution<int>(0, maxExclusive - 1)(_engine);
 }
 
-double Random::nextDouble() { return std::uniform_real_distribution<double>(0.0, 1.0)(_engine); }
+double Random::nextDouble() {
+  return std::uniform_real_distribution<double>(0.0, 1.0)(_engine);
+}
 
-bool Random::nextBool() { return nextInt(2) == 1; }
+bool Random::nextBool() {
+  return nextInt(2) == 1;
+}
 
 void Random::installSeed(std::optional<uint64_t> seed) {
   if (seed) {

@@ -87,7 +87,8 @@ TEST_F(FluzzProcess, ShowsOneCentredUnminimisableWindowAndExitsCleanlyOnSigterm)
   EXPECT_EQ(field("Absolute upper-left Y"), (1080 - 700) / 2);
 
   // The window-manager hints offer no minimise function and no minimise button.
-  QString hints = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")}, display);
+  QString hints =
+      run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")}, display);
   QRegularExpression numbers(QStringLiteral("=\\s*(.*)$"));
   QStringList values = numbers.match(hints.trimmed()).captured(1).split(QStringLiteral(", "));
   ASSERT_GE(values.size(), 3) << hints.toStdString();

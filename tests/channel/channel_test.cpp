@@ -20,7 +20,9 @@ struct Detached {
   };
 };
 
-Detached awaitInto(PendingResult pending, std::optional<MethodResult>& out) { out = co_await pending; }
+Detached awaitInto(PendingResult pending, std::optional<MethodResult>& out) {
+  out = co_await pending;
+}
 
 }  // namespace
 
@@ -88,7 +90,8 @@ TEST(PluginHost, LoadsAPluginLibraryAndTalksToIt) {
   std::vector<std::string> log;
   {
     PluginHost host(hub.platform(), [&](const std::string& line) { log.push_back(line); });
-    ASSERT_TRUE(host.loadPlugin(FLUZZ_BIN_DIR, "libfluzz_test_echo_plugin.so", "TestEchoPluginCApiRegisterWithRegistrar"));
+    ASSERT_TRUE(host.loadPlugin(FLUZZ_BIN_DIR, "libfluzz_test_echo_plugin.so",
+                                "TestEchoPluginCApiRegisterWithRegistrar"));
 
     MethodChannel app(hub.app(), "test_echo");
     EncodableValue args = EncodableMap{{EncodableValue("n"), EncodableValue(int64_t(1) << 40)}};

@@ -16,11 +16,13 @@ struct RoundTrip {
 };
 
 EncodableValue nestedMap() {
-  EncodableMap inner{{EncodableValue("x"), EncodableValue(int32_t(-1))},
-                     {EncodableValue(int32_t(7)), EncodableValue(EncodableList{EncodableValue(), EncodableValue(true)})}};
-  return EncodableMap{{EncodableValue("inner"), EncodableValue(inner)},
-                      {EncodableValue("list"), EncodableValue(EncodableList{EncodableValue(1.5), EncodableValue("é")})},
-                      {EncodableValue(), EncodableValue(false)}};
+  EncodableMap inner{
+      {EncodableValue("x"), EncodableValue(int32_t(-1))},
+      {EncodableValue(int32_t(7)), EncodableValue(EncodableList{EncodableValue(), EncodableValue(true)})}};
+  return EncodableMap{
+      {EncodableValue("inner"), EncodableValue(inner)},
+      {EncodableValue("list"), EncodableValue(EncodableList{EncodableValue(1.5), EncodableValue("é")})},
+      {EncodableValue(), EncodableValue(false)}};
 }
 
 }  // namespace
@@ -71,7 +73,9 @@ TEST(StandardCodec, ByteLayoutOfKnownMessages) {
       // A double is aligned to 8 bytes from the start of the message: tag + 7 padding bytes.
       {"double 1.0", EncodableValue(1.0), {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f}},
       {"string hi", EncodableValue("hi"), {7, 2, 'h', 'i'}},
-      {"map {a: true}", EncodableValue(EncodableMap{{EncodableValue("a"), EncodableValue(true)}}), {13, 1, 7, 1, 'a', 1}},
+      {"map {a: true}",
+       EncodableValue(EncodableMap{{EncodableValue("a"), EncodableValue(true)}}),
+       {13, 1, 7, 1, 'a', 1}},
       {"int32 list", EncodableValue(std::vector<int32_t>{5}), {9, 1, 0, 0, 5, 0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -86,8 +90,8 @@ TEST(StandardCodec, ByteLayoutOfKnownMessages) {
 TEST(StandardCodec, MethodCallsAndEnvelopes) {
   MethodCall call{"moveToScreen", EncodableMap{{EncodableValue("index"), EncodableValue(int32_t(5))}}};
   Bytes bytes = StandardCodec::encodeMethodCall(call);
-  EXPECT_EQ(bytes, (Bytes{7, 12, 'm', 'o', 'v', 'e', 'T', 'o', 'S', 'c', 'r', 'e', 'e', 'n', 13, 1, 7, 5, 'i', 'n',
-                          'd', 'e', 'x', 3, 5, 0, 0, 0}));
+  EXPECT_EQ(bytes, (Bytes{7,  12, 'm', 'o', 'v', 'e', 'T', 'o', 'S', 'c', 'r', 'e', 'e', 'n',
+                          13, 1,  7,   5,   'i', 'n', 'd', 'e', 'x', 3,   5,   0,   0,   0}));
   MethodCall back = StandardCodec::decodeMethodCall(bytes.data(), bytes.size());
   EXPECT_EQ(back.method, "moveToScreen");
   EXPECT_EQ(back.arguments, call.arguments);
@@ -98,7 +102,8 @@ TEST(StandardCodec, MethodCallsAndEnvelopes) {
   EXPECT_TRUE(success.isSuccess());
   EXPECT_EQ(success.value, EncodableValue(true));
 
-  Bytes err = StandardCodec::encodeErrorEnvelope("NO_WINDOW", std::string("no window"), EncodableValue(int32_t(3)));
+  Bytes err =
+      StandardCodec::encodeErrorEnvelope("NO_WINDOW", std::string("no window"), EncodableValue(int32_t(3)));
   MethodResult error = StandardCodec::decodeEnvelope(err.data(), err.size());
   EXPECT_EQ(error.kind, MethodResult::Kind::error);
   EXPECT_EQ(error.errorCode, "NO_WINDOW");
@@ -106,7 +111,8 @@ TEST(StandardCodec, MethodCallsAndEnvelopes) {
   EXPECT_EQ(error.value, EncodableValue(int32_t(3)));
 
   Bytes errNoMessage = StandardCodec::encodeErrorEnvelope("E", std::nullopt, {});
-  EXPECT_FALSE(StandardCodec::decodeEnvelope(errNoMessage.data(), errNoMessage.size()).errorMessage.has_value());
+  EXPECT_FALSE(
+      StandardCodec::decodeEnvelope(errNoMessage.data(), errNoMessage.size()).errorMessage.has_value());
   EXPECT_EQ(StandardCodec::decodeEnvelope(nullptr, 0).kind, MethodResult::Kind::notImplemented);
 }
 

@@ -10,7 +10,8 @@ using namespace fluzz::channel;
 
 namespace {
 struct EchoPlugin {
-  explicit EchoPlugin(FluzzPluginRegistrarRef registrar) : messenger(registrar), channel(messenger, "test_echo") {
+  explicit EchoPlugin(FluzzPluginRegistrarRef registrar)
+      : messenger(registrar), channel(messenger, "test_echo") {
     channel.setMethodCallHandler([this](const MethodCall& call, MethodChannel::Result result) {
       if (call.method == "echo") {
         result(MethodResult::success(call.arguments));
@@ -30,7 +31,9 @@ struct EchoPlugin {
 };
 }  // namespace
 
-extern "C" FLUZZ_PLUGIN_EXPORT void TestEchoPluginCApiRegisterWithRegistrar(FluzzPluginRegistrarRef registrar) {
+extern "C" FLUZZ_PLUGIN_EXPORT void TestEchoPluginCApiRegisterWithRegistrar(
+    FluzzPluginRegistrarRef registrar) {
   auto* plugin = new EchoPlugin(registrar);
-  registrar->api->addDestroyCallback(registrar, [](void* p) { delete static_cast<EchoPlugin*>(p); }, plugin);
+  registrar->api->addDestroyCallback(
+      registrar, [](void* p) { delete static_cast<EchoPlugin*>(p); }, plugin);
 }

@@ -35,7 +35,8 @@ class LogCapture {
     return c;
   }
   static void handler(QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
-    if (auto* c = current()) c->_lines << QString::fromUtf8(ctx.category ? ctx.category : "") + QLatin1Char('|') + msg;
+    if (auto* c = current())
+      c->_lines << QString::fromUtf8(ctx.category ? ctx.category : "") + QLatin1Char('|') + msg;
   }
   QtMessageHandler _previous = nullptr;
   QStringList _lines;

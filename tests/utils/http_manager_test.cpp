@@ -2,12 +2,12 @@
 
 #include <httplib.h>
 
+#include <qcoro/qcorotask.h>
 #include <QTcpServer>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <qcoro/qcorotask.h>
 #include <thread>
 
 #include "notifier/logout_notify.h"
@@ -96,24 +96,64 @@ TEST(HttpManager, MapsEveryKindOfAnswer) {
   http.init(backend.base());
   const std::vector<Case> cases = {
       {"200 without msgCode", {200, R"({"a":1})"}, true, std::nullopt, std::nullopt, "", Json{{"parsed", 1}}},
-      {"200 with msgCode", {200, R"({"msgCode":"0","a":2})"}, true, std::nullopt, std::nullopt, "0",
+      {"200 with msgCode",
+       {200, R"({"msgCode":"0","a":2})"},
+       true,
+       std::nullopt,
+       std::nullopt,
+       "0",
        Json{{"parsed", 2}}},
-      {"204 keeps the raw body even with a parser", {204, ""}, true, std::nullopt, std::nullopt, "", Json("")},
+      {"204 keeps the raw body even with a parser",
+       {204, ""},
+       true,
+       std::nullopt,
+       std::nullopt,
+       "",
+       Json("")},
       {"202 raw body", {202, R"({"a":3})"}, true, std::nullopt, std::nullopt, "", Json{{"a", 3}}},
-      {"401 with envelope", {401, R"({"error_code":10006,"error_message":"x"})"}, true, 10006, QStringLiteral("x"),
-       "10006", std::nullopt},
-      {"400 envelope with message only", {400, R"({"error_code":10008,"message":"bad"})"}, true, 10008,
-       QStringLiteral("bad"), "10008", std::nullopt},
-      {"500 plain text", {500, "it broke", "text/plain"}, true, 500, QStringLiteral("it broke"), "500", std::nullopt},
-      {"500 object without code", {500, R"({"oops":true})"}, true, std::nullopt, std::nullopt, "-1", std::nullopt},
+      {"401 with envelope",
+       {401, R"({"error_code":10006,"error_message":"x"})"},
+       true,
+       10006,
+       QStringLiteral("x"),
+       "10006",
+       std::nullopt},
+      {"400 envelope with message only",
+       {400, R"({"error_code":10008,"message":"bad"})"},
+       true,
+       10008,
+       QStringLiteral("bad"),
+       "10008",
+       std::nullopt},
+      {"500 plain text",
+       {500, "it broke", "text/plain"},
+       true,
+       500,
+       QStringLiteral("it broke"),
+       "500",
+       std::nullopt},
+      {"500 object without code",
+       {500, R"({"oops":true})"},
+       true,
+       std::nullopt,
+       std::nullopt,
+       "-1",
+       std::nullopt},
       {"parser throws", {200, R"([1,2])"}, true, -1, QStringLiteral("未知錯誤"), "-1", std::nullopt},
-      {"msgCode not a text", {200, R"({"msgCode":5})"}, true, -1, QStringLiteral("未知錯誤"), "-1", std::nullopt},
+      {"msgCode not a text",
+       {200, R"({"msgCode":5})"},
+       true,
+       -1,
+       QStringLiteral("未知錯誤"),
+       "-1",
+       std::nullopt},
   };
   HttpManager::JsonParse<Json> parser = [](const Json& body) { return Json{{"parsed", body.at("a")}}; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     backend.answer("/case", c.answer);
-    HttpResult<Json> r = QCoro::waitFor(http.getAsync<Json>(QStringLiteral("/case"), c.withParser ? parser : nullptr));
+    HttpResult<Json> r =
+        QCoro::waitFor(http.getAsync<Json>(QStringLiteral("/case"), c.withParser ? parser : nullptr));
     EXPECT_EQ(r.isFail(), !c.data.has_value());  // every failing case carries no data
     if (r.error) {
       EXPECT_EQ(r.error->errorCode, c.errorCode);
@@ -132,15 +172,18 @@ TEST(HttpManager, PostsJsonWithHeadersAndLogsWithoutSecrets) {
   test::LogCapture log;
   HttpOptions options;
   options.headers[QStringLiteral("Authorization")] = QStringLiteral("Bearer secret-token");
-  auto r = QCoro::waitFor(http.postAsync<Json>(QStringLiteral("/login/appkey"), QByteArray(R"({"k":1})"), nullptr, options));
+  auto r = QCoro::waitFor(
+      http.postAsync<Json>(QStringLiteral("/login/appkey"), QByteArray(R"({"k":1})"), nullptr, options));
   EXPECT_FALSE(r.isFail());
   EXPECT_EQ(r.msgCode, QStringLiteral("ok"));
   EXPECT_EQ(backend.lastAuthorization(), "Bearer secret-token");
   EXPECT_EQ(backend.lastContentType(), "application/json");
   EXPECT_EQ(backend.lastBody(), R"({"k":1})");
-  EXPECT_TRUE(log.contains(QStringLiteral("default"), QStringLiteral("REQUEST[POST] => PATH: ") + backend.base() + QStringLiteral(" /login/appkey")));
+  EXPECT_TRUE(log.contains(QStringLiteral("default"), QStringLiteral("REQUEST[POST] => PATH: ") +
+                                                          backend.base() + QStringLiteral(" /login/appkey")));
   EXPECT_TRUE(log.contains(QStringLiteral("default"), QStringLiteral("RESPONSE[200] => PATH: ")));
-  for (const auto& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("secret-token"))) << line.toStdString();
+  for (const auto& line : log.lines())
+    EXPECT_FALSE(line.contains(QStringLiteral("secret-token"))) << line.toStdString();
 }
 
 TEST(HttpManager, UnreachableServerIsATransportFailure) {
@@ -159,7 +202,8 @@ TEST(HttpManager, UnreachableServerIsATransportFailure) {
 }
 
 TEST(HttpManager, RestfulUrlReplacesEveryPlaceholderOfGivenKeys) {
-  EXPECT_EQ(HttpManager::restfulUrl(QStringLiteral("/u/:id/x/:id/:other"), {{QStringLiteral("id"), QStringLiteral("7")}}),
+  EXPECT_EQ(HttpManager::restfulUrl(QStringLiteral("/u/:id/x/:id/:other"),
+                                    {{QStringLiteral("id"), QStringLiteral("7")}}),
             QStringLiteral("/u/7/x/7/:other"));
   EXPECT_EQ(HttpManager::restfulUrl(QStringLiteral("/u/:id"), {}), QStringLiteral("/u/:id"));
 }

@@ -1,16 +1,18 @@
 #include "utils/http/http_manager.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "utils/log.h"
 
 namespace fluzz {
 
 namespace {
-const char* methodName(HttpMethod m) { return m == HttpMethod::get ? "get" : "post"; }
+const char* methodName(HttpMethod m) {
+  return m == HttpMethod::get ? "get" : "post";
+}
 
 QString jsonText(const nlohmann::json& j) {
   if (j.is_string()) return QString::fromStdString(j.get<std::string>());
@@ -40,7 +42,8 @@ HttpError HttpError::fromResponse(int status, const nlohmann::json& body) {
     if (msg == body.end()) msg = body.find("message");
     if (msg != body.end()) e.message = jsonText(*msg);
   }
-  logConsole(QStringLiteral("code:") + (e.errorCode ? QString::number(*e.errorCode) : QStringLiteral("null")));
+  logConsole(QStringLiteral("code:") +
+             (e.errorCode ? QString::number(*e.errorCode) : QStringLiteral("null")));
   logConsole(QStringLiteral("message:") + e.message.value_or(QStringLiteral("null")));
   return e;
 }
@@ -88,11 +91,13 @@ QCoro::Task<HttpManager::Exchange> HttpManager::send(HttpMethod method, const QS
   QNetworkRequest request(url);
   auto headers = HttpBaseOptions::headers();
   for (auto it = options.headers.begin(); it != options.headers.end(); ++it) headers[it.key()] = it.value();
-  for (auto it = headers.begin(); it != headers.end(); ++it) request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+  for (auto it = headers.begin(); it != headers.end(); ++it)
+    request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
   request.setTransferTimeout(std::max(_connectTimeoutMs, _receiveTimeoutMs));
 
-  std::unique_ptr<QNetworkReply> reply(method == HttpMethod::get ? _client->get(request)
-                                                                 : _client->post(request, data.value_or(QByteArray())));
+  std::unique_ptr<QNetworkReply> reply(method == HttpMethod::get
+                                           ? _client->get(request)
+                                           : _client->post(request, data.value_or(QByteArray())));
   co_await qCoro(reply.get()).waitForFinished();
 
   Exchange ex;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QString>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <qcoro/qcorotask.h>
 
 #include "utils/http/http_result.h"
 
@@ -53,13 +53,15 @@ class HttpManager {
   }
 
   template <typename T = Json>
-  QCoro::Task<HttpResult<T>> getAsync(const QString& path, JsonParse<T> jsonParse = {}, HttpOptions options = {}) {
+  QCoro::Task<HttpResult<T>> getAsync(const QString& path, JsonParse<T> jsonParse = {},
+                                      HttpOptions options = {}) {
     return requestAsync<T>(HttpMethod::get, path, std::move(options), {}, {}, std::move(jsonParse));
   }
   template <typename T = Json>
   QCoro::Task<HttpResult<T>> postAsync(const QString& path, std::optional<QByteArray> data = std::nullopt,
-                                      JsonParse<T> jsonParse = {}, HttpOptions options = {}) {
-    return requestAsync<T>(HttpMethod::post, path, std::move(options), {}, std::move(data), std::move(jsonParse));
+                                       JsonParse<T> jsonParse = {}, HttpOptions options = {}) {
+    return requestAsync<T>(HttpMethod::post, path, std::move(options), {}, std::move(data),
+                           std::move(jsonParse));
   }
 
   // Replaces every ":key" in the path by the value of each parameter whose key occurs in it.

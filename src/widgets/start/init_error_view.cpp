@@ -43,7 +43,9 @@ InitErrorView::InitErrorView(const QString& message, std::function<void()> onCon
   });
 }
 
-QString InitErrorView::message() const { return _text->text(); }
+QString InitErrorView::message() const {
+  return _text->text();
+}
 
 QRect InitErrorView::dialogRect() const {
   return QRect((width() - kDialogWidth) / 2, (height() - kDialogHeight) / 2, kDialogWidth, kDialogHeight);

@@ -26,9 +26,13 @@ void StartView::setMessage(const QString& text) {
   layoutBottomRow();
 }
 
-QString StartView::message() const { return _message->text(); }
+QString StartView::message() const {
+  return _message->text();
+}
 
-void StartView::setLoading(bool loading) { _loading->setVisible(loading); }
+void StartView::setLoading(bool loading) {
+  _loading->setVisible(loading);
+}
 
 void StartView::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -39,7 +43,9 @@ void StartView::paintEvent(QPaintEvent*) {
   }
 }
 
-void StartView::resizeEvent(QResizeEvent*) { layoutBottomRow(); }
+void StartView::resizeEvent(QResizeEvent*) {
+  layoutBottomRow();
+}
 
 void StartView::layoutBottomRow() {
   // The row sits in the bottom-left corner, shifted 50 px left and down; the text a further
