@@ -1,0 +1,79 @@
+#!/bin/bash
+# Runs pane_control_probe.exe under Wine on a private two-monitor X display, in a fresh Wine
+# prefix booted once for all runs: first every case with the prefix claiming Windows 10, then
+# only the platform version as older systems report it. Usage: run_wine_test.sh <bin folder>.
+# A missing tool skips the test (exit 77) on a developer machine and fails it under CI.
+set -u
+bin=$1
+
+missing() {
+  echo "*** pane_control_wine: $1 — install it with scripts/bootstrap.sh" >&2
+  if [ -n "${CI:-}" ]; then
+    echo "*** failing because CI is set" >&2
+    exit 1
+  fi
+  exit 77
+}
+for tool in wine wineboot wineserver Xvfb; do
+  command -v "$tool" >/dev/null || missing "$tool is not installed (packages wine, wine64, xvfb)"
+done
+for file in pane_control_probe.exe pane_control_plugin.dll version_probe_plugin.dll; do
+  [ -f "$bin/$file" ] || missing "$file was not built (the MinGW-w64 cross compiler g++-mingw-w64-x86-64)"
+done
+
+work=$(mktemp -d /tmp/fluzz-pane-wine-XXXXXX)
+xvfb_pid=
+cleanup() {
+  if [ -d "$work/prefix" ]; then
+    WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null
+    WINEPREFIX="$work/prefix" wineserver -w 2>/dev/null
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Two screens joined by Xinerama; Wine lays them both at (0, 0): the primary 1920x1080 and a
+# tall, narrow second monitor, so that a window can lie on one of them alone.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -screen 1 640x1400x24 +xinerama -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+export WINEPREFIX="$work/prefix"
+export WINEDEBUG=-all
+# No Gecko or Mono installer prompts and no menu entries written into the user's home.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset WAYLAND_DISPLAY
+
+wineboot -i >"$work/boot.log" 2>&1 || { echo "wineboot failed:" >&2; cat "$work/boot.log" >&2; exit 1; }
+# Monitors from Xinerama: Wine's RandR path sees only the one output Xvfb has. The desktop
+# reads the monitors when it starts, so the prefix's server is restarted after the change.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1 || exit 1
+wineserver -k
+wineserver -w
+# One server for every run instead of one per program.
+wineserver -p30
+
+setVersion() {
+  wine reg add 'HKCU\Software\Wine\AppDefaults\pane_control_probe.exe' /v Version /d "$1" /f >/dev/null 2>&1 \
+    || { echo "cannot set the Windows version $1" >&2; exit 1; }
+}
+
+status=0
+cd "$bin" || exit 1
+setVersion win10
+echo "== every case, as Windows 10"
+wine pane_control_probe.exe "Windows 10+" || status=1
+for pair in "win81:Windows 8" "win8:Windows 8" "win7:Windows 7" "vista:Windows "; do
+  setVersion "${pair%%:*}"
+  echo "== platform version as ${pair%%:*}"
+  wine pane_control_probe.exe --version-only "${pair#*:}" || status=1
+done
+exit $status
