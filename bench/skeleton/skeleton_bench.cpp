@@ -6,7 +6,9 @@
 // allocs_per_frame counts calls of the global operator new during the timed loop.
 //
 // BM_DrawPet256: draws a generated pet (26 region parts of 20-60 px, one 16-vertex weighted
-// mesh) at half scale into a 256 x 256 ARGB image, including building the draw list. With
+// mesh) at half scale into a 256 x 256 ARGB image, including building the draw list. The
+// Tinted / TintFading / TwoColour variants draw it under a steady tint, a tint that changes
+// every frame, and a steady light + dark tint. With
 // FLUZZ_BENCH_ATLAS and FLUZZ_BENCH_JSON (and FLUZZ_BENCH_ANIMATION) set, BM_DrawFile256 draws
 // that skeleton instead.
 
@@ -190,12 +192,16 @@ void BM_UpdateApply40Bones(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateApply40Bones);
 
-void drawLoop(benchmark::State& state, sk::SkeletonDrawable& pet, float scale) {
+// tint: called before every frame (may change the skeleton's colour); null = none.
+void drawLoop(benchmark::State& state, sk::SkeletonDrawable& pet, float scale,
+              void (*tint)(sk::SkeletonDrawable&, long) = nullptr) {
   QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
   pet.skeleton().setScale(scale, scale);
   pet.update(0.25f);
   int drawn = 0;
+  long frame = 0;
   for (auto _ : state) {
+    if (tint) tint(pet, frame++);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.translate(128, 200);
@@ -210,6 +216,37 @@ void BM_DrawPet256(benchmark::State& state) {
   drawLoop(state, pet, 0.5f);
 }
 BENCHMARK(BM_DrawPet256)->Unit(benchmark::kMicrosecond);
+
+// The same pet under a steady non-white tint (every part tinted; tinted texels are reused).
+void BM_DrawPet256Tinted(benchmark::State& state) {
+  sk::SkeletonDrawable pet(generatedPet());
+  pet.animationState().setAnimationByName(0, "walk", true);
+  drawLoop(state, pet, 0.5f, [](sk::SkeletonDrawable& p, long) {
+    p.skeleton().color = {1.0f, 0.6f, 0.6f, 1};
+  });
+}
+BENCHMARK(BM_DrawPet256Tinted)->Unit(benchmark::kMicrosecond);
+
+// A tint that changes every frame (a colour fade): every part's texels are tinted anew.
+void BM_DrawPet256TintFading(benchmark::State& state) {
+  sk::SkeletonDrawable pet(generatedPet());
+  pet.animationState().setAnimationByName(0, "walk", true);
+  drawLoop(state, pet, 0.5f, [](sk::SkeletonDrawable& p, long frame) {
+    p.skeleton().color = {1.0f, static_cast<float>(frame % 256) / 255.0f,
+                          static_cast<float>((frame / 256) % 256) / 255.0f, 1};
+  });
+}
+BENCHMARK(BM_DrawPet256TintFading)->Unit(benchmark::kMicrosecond);
+
+// Two-colour tint on every part (light and dark), steady.
+void BM_DrawPet256TwoColour(benchmark::State& state) {
+  sk::SkeletonDrawable pet(generatedPet());
+  pet.animationState().setAnimationByName(0, "walk", true);
+  drawLoop(state, pet, 0.5f, [](sk::SkeletonDrawable& p, long) {
+    for (sk::Slot& s : p.skeleton().slotList()) s.darkColor = {0.2f, 0.1f, 0.3f, 1};
+  });
+}
+BENCHMARK(BM_DrawPet256TwoColour)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFile256(benchmark::State& state) {
   const char* atlas = std::getenv("FLUZZ_BENCH_ATLAS");

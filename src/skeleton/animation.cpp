@@ -136,16 +136,19 @@ void BoneTimeline::propertyIds(std::vector<uint64_t>& out) const {
 }
 
 SlotColorTimeline::SlotColorTimeline(Kind kind, int slot)
-    : CurveTimeline(kind == Kind::Rgba  ? 4
-                    : kind == Kind::Rgb ? 3
-                                        : 1),
+    : CurveTimeline(kind == Kind::Rgba    ? 4
+                    : kind == Kind::Rgb   ? 3
+                    : kind == Kind::Rgba2 ? 7
+                    : kind == Kind::Rgb2  ? 6
+                                          : 1),
       kind(kind),
       slot(slot) {}
 
 void SlotColorTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
-  float v[4];
+  float v[7];
   if (!sample(time, v)) return;
-  Color& c = skeleton.slotList()[slot].color;
+  Slot& s = skeleton.slotList()[slot];
+  Color& c = s.color;
   if (kind == Kind::Alpha) {
     c.a = lerp(c.a, v[0], alpha);
     return;
@@ -153,12 +156,22 @@ void SlotColorTimeline::apply(Skeleton& skeleton, float, float time, float alpha
   c.r = lerp(c.r, v[0], alpha);
   c.g = lerp(c.g, v[1], alpha);
   c.b = lerp(c.b, v[2], alpha);
-  if (kind == Kind::Rgba) c.a = lerp(c.a, v[3], alpha);
+  const bool hasAlpha = kind == Kind::Rgba || kind == Kind::Rgba2;
+  if (hasAlpha) c.a = lerp(c.a, v[3], alpha);
+  if (kind == Kind::Rgba2 || kind == Kind::Rgb2) {
+    const float* d = v + (hasAlpha ? 4 : 3);
+    Color& k = s.darkColor;
+    k.r = lerp(k.r, d[0], alpha);
+    k.g = lerp(k.g, d[1], alpha);
+    k.b = lerp(k.b, d[2], alpha);
+  }
 }
 
 void SlotColorTimeline::propertyIds(std::vector<uint64_t>& out) const {
   if (kind != Kind::Alpha) out.push_back(propertyId(Property::Rgb, slot));
-  if (kind != Kind::Rgb) out.push_back(propertyId(Property::Alpha, slot));
+  if (kind == Kind::Rgba || kind == Kind::Alpha || kind == Kind::Rgba2)
+    out.push_back(propertyId(Property::Alpha, slot));
+  if (kind == Kind::Rgba2 || kind == Kind::Rgb2) out.push_back(propertyId(Property::Rgb2, slot));
 }
 
 void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, float, EventSink*) const {

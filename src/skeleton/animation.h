@@ -67,7 +67,10 @@ enum class Property : uint32_t {
   Attachment,
   Deform,
   DrawOrder,
-  Event
+  Event,
+  Rgb2,
+  IkConstraint,
+  TransformConstraint
 };
 inline uint64_t propertyId(Property p, int target) {
   return (static_cast<uint64_t>(p) << 32) | static_cast<uint32_t>(target);
@@ -120,10 +123,11 @@ class BoneTimeline : public CurveTimeline {
   int bone;
 };
 
-// rgba / rgb / alpha of one slot, values 0..1.
+// rgba / rgb / alpha of one slot, values 0..1. The two-colour kinds also key the slot's dark
+// colour: rgba2 holds r, g, b, a, dark r, dark g, dark b per key; rgb2 r, g, b, dark r, g, b.
 class SlotColorTimeline : public CurveTimeline {
  public:
-  enum class Kind { Rgba, Rgb, Alpha };
+  enum class Kind { Rgba, Rgb, Alpha, Rgba2, Rgb2 };
   SlotColorTimeline(Kind kind, int slot);
   void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
   void propertyIds(std::vector<uint64_t>& out) const override;

@@ -302,19 +302,11 @@ void AnimationState::applyMixingFrom(TrackEntry& to, Skeleton& skeleton, float a
     if (t->firesEvents()) continue;
     // Properties the new animation also sets cross-fade (it is applied over this one with m);
     // the others fade out with 1 - m.
-    const BoneTimeline* bt = dynamic_cast<const BoneTimeline*>(t.get());
-    bool keyed = false;
-    if (bt) {
-      static thread_local std::vector<uint64_t> ids;
-      ids.clear();
-      bt->propertyIds(ids);
-      keyed = to._animation->hasProperty(ids.front());
-    } else if (const auto* ct = dynamic_cast<const SlotColorTimeline*>(t.get())) {
-      keyed = to._animation->hasProperty(
-          propertyId(ct->kind == SlotColorTimeline::Kind::Alpha ? Property::Alpha : Property::Rgb, ct->slot));
-    } else if (const auto* dt = dynamic_cast<const DeformTimeline*>(t.get())) {
-      keyed = to._animation->hasProperty(propertyId(Property::Deform, dt->slot));
-    }
+    // A timeline's first property stands for all of it (x and y of a translate, for example).
+    static thread_local std::vector<uint64_t> ids;
+    ids.clear();
+    t->propertyIds(ids);
+    const bool keyed = !ids.empty() && to._animation->hasProperty(ids.front());
     t->apply(skeleton, from->_lastApplied, time, keyed ? weight : weight * (1 - m), nullptr);
   }
   queueCompletion(from);

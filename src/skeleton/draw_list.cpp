@@ -93,6 +93,7 @@ void buildDrawList(const Skeleton& skeleton, DrawList& out) {
     cmd.color = {skeleton.color.r * slot->color.r * tint.r, skeleton.color.g * slot->color.g * tint.g,
                  skeleton.color.b * slot->color.b * tint.b, skeleton.color.a * slot->color.a * tint.a};
     if (cmd.color.a <= 0) continue;
+    cmd.dark = slot->darkColor;
     cmd.page = region->page;
     cmd.blend = slot->data().blend;
     cmd.firstVertex = static_cast<uint32_t>(out.positions.size() / 2);

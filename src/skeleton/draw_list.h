@@ -16,6 +16,9 @@ struct DrawCommand {
   int page = 0;
   BlendMode blend = BlendMode::Normal;
   Color color;  // skeleton × slot × attachment colour, not premultiplied
+  // The slot's dark colour (two-colour tint; alpha unused): where the texture is dark the result
+  // moves towards it. Black = plain tinting.
+  Color dark = {0, 0, 0, 1};
   uint32_t firstVertex = 0;
   uint32_t vertexCount = 0;
   uint32_t firstIndex = 0;  // indices are relative to firstVertex

@@ -60,7 +60,64 @@ int levelFor(const QTransform& pageToDevice, float pixelScale, int levels) {
   return std::clamp(level, 0, levels - 1);
 }
 
+// 0xRRGGBB of a colour, each channel clamped to 0..1 and rounded to 8 bits.
+uint32_t packRgb(const Color& c) {
+  const auto ch = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kBlack = 0;
+// Tinted images kept per atlas; beyond this the store starts afresh.
+constexpr size_t kMaxTintedBytes = 8u << 20;
+
 }  // namespace
+
+void tintImage(QImage& image, uint32_t light, uint32_t dark) {
+  const int lr = static_cast<int>((light >> 16) & 0xff), lg = static_cast<int>((light >> 8) & 0xff),
+            lb = static_cast<int>(light & 0xff);
+  const int dr = static_cast<int>((dark >> 16) & 0xff), dg = static_cast<int>((dark >> 8) & 0xff),
+            db = static_cast<int>(dark & 0xff);
+  // c × l + (a − c) × d stays within 0..a, so the result is valid premultiplied colour.
+  const auto mix = [](int c, int a, int l, int d) { return (c * l + (a - c) * d + 127) / 255; };
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = line[x];
+      const int a = qAlpha(p);
+      if (a == 0) continue;
+      line[x] = qRgba(mix(qRed(p), a, lr, dr), mix(qGreen(p), a, lg, dg), mix(qBlue(p), a, lb, db), a);
+    }
+  }
+}
+
+QImage AtlasTextures::tinted(int page, int level, const QRect& rect, uint32_t light, uint32_t dark) const {
+  const TintKey key{page, level, rect.x(), rect.y(), rect.width(), rect.height(), light, dark};
+  std::lock_guard lock(_tintMutex);
+  if (const auto it = _tinted.find(key); it != _tinted.end()) return it->second;
+  QImage image = _pages[page].levels[level].copy(rect);
+  image.detach();
+  tintImage(image, light, dark);
+  const size_t bytes = static_cast<size_t>(image.sizeInBytes());
+  if (_tintedBytes + bytes > kMaxTintedBytes) {
+    _tinted.clear();
+    _tintedBytes = 0;
+  }
+  _tinted.emplace(key, image);
+  _tintedBytes += bytes;
+  ++_tintsComputed;
+  return image;
+}
+
+size_t AtlasTextures::tintedBytes() const {
+  std::lock_guard lock(_tintMutex);
+  return _tintedBytes;
+}
+
+int AtlasTextures::tintsComputed() const {
+  std::lock_guard lock(_tintMutex);
+  return _tintsComputed;
+}
 
 void AtlasTextures::addPage(const AtlasPage& page, QImage image) {
   if (page.pma) {
@@ -123,10 +180,13 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
     const QRectF clip = base.mapRect(painter.clipBoundingRect());
     visible = visible.isNull() ? clip : visible.intersected(clip);
   }
+  const bool smoothEdges = painter.testRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter.setPen(Qt::NoPen);
   const float* pos = list.positions.data();
   const float* uv = list.uvs.data();
+  // Device positions of one mesh's vertices, reused across commands.
+  thread_local std::vector<QPointF> device;
 
   for (const DrawCommand& cmd : list.commands) {
     if (cmd.page < 0 || cmd.page >= textures.pageCount()) continue;
@@ -138,46 +198,86 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
     const float psx = textures.pixelScaleX(cmd.page), psy = textures.pixelScaleY(cmd.page);
     const float* p = pos + static_cast<size_t>(cmd.firstVertex) * 2;
     const float* t = uv + static_cast<size_t>(cmd.firstVertex) * 2;
+    const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
+    const bool plain = light == kWhite && dark == kBlack;
+
+    // Page pixel box of the command's texels.
+    float minU = t[0], maxU = t[0], minV = t[1], maxV = t[1];
+    for (uint32_t i = 1; i < cmd.vertexCount; ++i) {
+      minU = std::min(minU, t[i * 2]);
+      maxU = std::max(maxU, t[i * 2]);
+      minV = std::min(minV, t[i * 2 + 1]);
+      maxV = std::max(maxV, t[i * 2 + 1]);
+    }
 
     if (cmd.quad) {
       QTransform pageToWorld;
       if (!affineFrom(t, t + 2, t + 6, p, p + 2, p + 6, pageToWorld)) continue;
       const QTransform pageToDevice = pageToWorld * base;
       const int level = levelFor(pageToDevice, psx, textures.levelCount(cmd.page));
-      const QImage& image = textures.level(cmd.page, level);
-      float minU = t[0], maxU = t[0], minV = t[1], maxV = t[1];
-      for (int i = 1; i < 4; ++i) {
-        minU = std::min(minU, t[i * 2]);
-        maxU = std::max(maxU, t[i * 2]);
-        minV = std::min(minV, t[i * 2 + 1]);
-        maxV = std::max(maxV, t[i * 2 + 1]);
-      }
       const QRectF target(minU, minV, maxU - minU, maxV - minV);
       const double f = std::ldexp(1.0, -level);
-      const QRectF source(minU * psx * f, minV * psy * f, (maxU - minU) * psx * f, (maxV - minV) * psy * f);
+      QRectF source(minU * psx * f, minV * psy * f, (maxU - minU) * psx * f, (maxV - minV) * psy * f);
       painter.setTransform(pageToDevice);
-      painter.drawImage(target, image, source);
+      if (plain) {
+        painter.drawImage(target, textures.level(cmd.page, level), source);
+      } else {
+        // Only the texels this quad samples are tinted; the source moves into the cut-out.
+        const QRect cut = source.toAlignedRect().intersected(textures.level(cmd.page, level).rect());
+        const QImage image = textures.tinted(cmd.page, level, cut, light, dark);
+        painter.drawImage(target, image, source.translated(-cut.topLeft()));
+      }
       continue;
     }
 
+    // Meshes: every triangle is an affine map of its page triangle. Vertices are mapped to the
+    // device once and shared by all triangles using them, and drawn without antialiasing, so
+    // that a shared edge is rasterised identically from both sides (no hairline seams).
+    device.resize(cmd.vertexCount);
+    for (uint32_t i = 0; i < cmd.vertexCount; ++i) device[i] = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
+    const float pageScale = static_cast<float>(std::sqrt(std::fabs(base.determinant())));
+    // One mip level for the whole mesh, chosen from its overall scale.
+    QTransform meshPageToDevice;
+    int level = 0;
+    {
+      const double du = (maxU - minU), dv = (maxV - minV);
+      const double dw = (cmd.maxX - cmd.minX), dh = (cmd.maxY - cmd.minY);
+      if (du > 0 && dv > 0) {
+        const double devicePerTexel = std::sqrt((dw * dh) / (du * dv)) * pageScale;
+        meshPageToDevice = QTransform::fromScale(devicePerTexel, devicePerTexel);
+      }
+      level = levelFor(meshPageToDevice, psx, textures.levelCount(cmd.page));
+    }
+    const double f = std::ldexp(1.0, level);
+    QImage image;
+    QTransform texelToPage = QTransform::fromScale(f / psx, f / psy);
+    if (plain) {
+      image = textures.level(cmd.page, level);
+    } else {
+      const QRectF source(minU * psx / f, minV * psy / f, (maxU - minU) * psx / f, (maxV - minV) * psy / f);
+      const QRect cut =
+          source.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(textures.level(cmd.page, level).rect());
+      image = textures.tinted(cmd.page, level, cut, light, dark);
+      texelToPage = QTransform::fromTranslate(cut.x(), cut.y()) * texelToPage;
+    }
+    QBrush brush(image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setWorldTransform(QTransform());
     const uint16_t* idx = list.indices.data() + cmd.firstIndex;
     for (uint32_t k = 0; k + 2 < cmd.indexCount; k += 3) {
-      const float* t0 = t + idx[k] * 2;
-      const float* t1 = t + idx[k + 1] * 2;
-      const float* t2 = t + idx[k + 2] * 2;
-      QTransform pageToWorld;
-      if (!affineFrom(t0, t1, t2, p + idx[k] * 2, p + idx[k + 1] * 2, p + idx[k + 2] * 2, pageToWorld))
-        continue;
-      const QTransform pageToDevice = pageToWorld * base;
-      const int level = levelFor(pageToDevice, psx, textures.levelCount(cmd.page));
-      QBrush brush(textures.level(cmd.page, level));
-      const double f = std::ldexp(1.0, level);
-      brush.setTransform(QTransform::fromScale(f / psx, f / psy));
-      painter.setTransform(pageToDevice);
+      const uint16_t i0 = idx[k], i1 = idx[k + 1], i2 = idx[k + 2];
+      if (i0 >= cmd.vertexCount || i1 >= cmd.vertexCount || i2 >= cmd.vertexCount) continue;
+      const float d0[2] = {static_cast<float>(device[i0].x()), static_cast<float>(device[i0].y())};
+      const float d1[2] = {static_cast<float>(device[i1].x()), static_cast<float>(device[i1].y())};
+      const float d2[2] = {static_cast<float>(device[i2].x()), static_cast<float>(device[i2].y())};
+      QTransform pageToDevice;
+      if (!affineFrom(t + i0 * 2, t + i1 * 2, t + i2 * 2, d0, d1, d2, pageToDevice)) continue;
+      brush.setTransform(texelToPage * pageToDevice);
       painter.setBrush(brush);
-      const QPointF tri[3] = {QPointF(t0[0], t0[1]), QPointF(t1[0], t1[1]), QPointF(t2[0], t2[1])};
+      const QPointF tri[3] = {device[i0], device[i1], device[i2]};
       painter.drawConvexPolygon(tri, 3);
     }
+    painter.setRenderHint(QPainter::Antialiasing, smoothEdges);
   }
   painter.restore();
   return drawn;

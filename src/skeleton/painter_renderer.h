@@ -2,7 +2,11 @@
 
 // QPainter back end of the skeleton draw list.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <QImage>
@@ -31,6 +35,15 @@ class AtlasTextures {
   float pixelScaleX(int page) const { return _pages[page].pixelScaleX; }
   float pixelScaleY(int page) const { return _pages[page].pixelScaleY; }
 
+  // The part `rect` (level pixels) of a page level with every texel tinted: colour × light plus
+  // (1 − colour) × dark, in premultiplied form (alpha unchanged). Colours are 0xRRGGBB. Results
+  // are kept (up to a bounded number of bytes; the whole store is dropped when it is full), so a
+  // steady tint costs one lookup per draw. Thread-safe.
+  QImage tinted(int page, int level, const QRect& rect, uint32_t light, uint32_t dark) const;
+  // Bytes held by tinted images, and how many were computed so far (for tests and benchmarks).
+  size_t tintedBytes() const;
+  int tintsComputed() const;
+
  private:
   struct Page {
     std::vector<QImage> levels;
@@ -38,13 +51,26 @@ class AtlasTextures {
   };
   void addPage(const AtlasPage& page, QImage image);
   std::vector<Page> _pages;
+
+  using TintKey = std::tuple<int, int, int, int, int, int, uint32_t, uint32_t>;
+  mutable std::mutex _tintMutex;
+  mutable std::map<TintKey, QImage> _tinted;
+  mutable size_t _tintedBytes = 0;
+  mutable int _tintsComputed = 0;
 };
+
+// Applies light and dark colours (0xRRGGBB) to premultiplied ARGB32 pixels in place: each colour
+// channel c (premultiplied, alpha a) becomes c × light + (a − c) × dark.
+void tintImage(QImage& image, uint32_t light, uint32_t dark);
 
 // Draws the list with the skeleton origin at the painter's origin, y up in the list mapped to
 // y down on screen; mirror flips it horizontally. Commands entirely outside the painter's clip
 // (or device) are skipped; textures are sampled from the mip level nearest the on-screen scale.
-// Tints: alpha is honoured; the rgb tint of slots and attachments is not drawn. Returns the
-// number of commands drawn.
+// Tints: the command's alpha becomes the painter's opacity; its light and dark colours tint the
+// texture (white light and black dark draw the texture as it is, without extra work). Mesh
+// triangles are drawn without antialiasing from shared device-space vertices, so neighbouring
+// triangles meet without seams even when the painter antialiases. Returns the number of
+// commands drawn.
 int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror);
 
 }  // namespace fluzz::skeleton

@@ -248,6 +248,7 @@ void Skeleton::setSlotsToSetupPose() {
     Slot& slot = _slots[i];
     _drawOrder[i] = &slot;
     slot.color = slot.data().color;
+    slot.darkColor = slot.data().darkColor;
     slot.setAttachment(_setupAttachments[i], slot.data().attachmentName);
     slot.deform.clear();
   }

@@ -51,6 +51,8 @@ class Slot {
   void setAttachment(const Attachment* attachment, int name);
 
   Color color;
+  // Dark colour of the two-colour tint (alpha unused); black = plain tint.
+  Color darkColor = {0, 0, 0, 1};
   // Deform offsets of the shown mesh; empty = none.
   std::vector<float> deform;
 

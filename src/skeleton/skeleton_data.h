@@ -46,6 +46,9 @@ struct SlotData {
   std::string name;
   int bone = 0;
   Color color;
+  // Two-colour tint: the dark colour (alpha unused), black when the file gives none.
+  Color darkColor = {0, 0, 0, 1};
+  bool hasDarkColor = false;
   int attachmentName = -1;  // interned placeholder name of the setup attachment, -1 = none
   BlendMode blend = BlendMode::Normal;
 };

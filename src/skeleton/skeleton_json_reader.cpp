@@ -197,6 +197,11 @@ class SkeletonJsonReader {
       if (_d.findSlot(s.name)) fail("is defined twice");
       s.bone = boneIndex(str(js, "bone"));
       if (js.contains("color")) s.color = color(str(js, "color"), true);
+      if (js.contains("dark")) {
+        s.darkColor = color(str(js, "dark"), false);
+        s.darkColor.a = 1;
+        s.hasDarkColor = true;
+      }
       const std::string attachment = str(js, "attachment");
       if (!attachment.empty()) s.attachmentName = intern(attachment);
       const std::string blend = str(js, "blend", "normal");
@@ -492,14 +497,23 @@ class SkeletonJsonReader {
     for (const Json& key : keys) {
       if (!key.is_object()) fail("a key is not an object");
       t.times.push_back(num(key, "time", 0));
-      if (t.kind == SlotColorTimeline::Kind::Alpha) {
+      using K = SlotColorTimeline::Kind;
+      if (t.kind == K::Alpha) {
         t.values.push_back(num(key, "value", 1));
       } else {
-        const Color c = color(str(key, "color", "ffffffff"), t.kind == SlotColorTimeline::Kind::Rgba);
+        const bool twoColor = t.kind == K::Rgba2 || t.kind == K::Rgb2;
+        const bool hasAlpha = t.kind == K::Rgba || t.kind == K::Rgba2;
+        const Color c = color(str(key, twoColor ? "light" : "color", "ffffffff"), hasAlpha);
         t.values.push_back(c.r);
         t.values.push_back(c.g);
         t.values.push_back(c.b);
-        if (t.kind == SlotColorTimeline::Kind::Rgba) t.values.push_back(c.a);
+        if (hasAlpha) t.values.push_back(c.a);
+        if (twoColor) {
+          const Color d = color(str(key, "dark", "000000"), false);
+          t.values.push_back(d.r);
+          t.values.push_back(d.g);
+          t.values.push_back(d.b);
+        }
       }
       readCurve(key, t.valueCount, 1, t.curves);
     }
@@ -599,22 +613,9 @@ class SkeletonJsonReader {
           readColorKeys(*t, keys);
           out.push_back(std::move(t));
         } else if (type == "rgba2" || type == "rgb2") {
-          // Two-colour tinting: the dark colour is not drawn; the light colour still animates.
           auto t = std::make_unique<SlotColorTimeline>(
-              type == "rgba2" ? SlotColorTimeline::Kind::Rgba : SlotColorTimeline::Kind::Rgb, slot);
-          Json light = Json::array();
-          for (const Json& key : keys) {
-            Json k = key;
-            if (key.contains("light")) k["color"] = key["light"];
-            if (key.contains("curve") && key["curve"].is_array()) {
-              const size_t n = type == "rgba2" ? 16 : 12;
-              Json c = Json::array();
-              for (size_t i = 0; i < n && i < key["curve"].size(); ++i) c.push_back(key["curve"][i]);
-              k["curve"] = c;
-            }
-            light.push_back(std::move(k));
-          }
-          readColorKeys(*t, light);
+              type == "rgba2" ? SlotColorTimeline::Kind::Rgba2 : SlotColorTimeline::Kind::Rgb2, slot);
+          readColorKeys(*t, keys);
           out.push_back(std::move(t));
         } else {
           fail("unknown slot timeline type");
