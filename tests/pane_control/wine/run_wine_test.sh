@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs pane_control_probe.exe under Wine on a private two-monitor X display, in a fresh Wine
-# prefix booted once for all runs: first every case with the prefix claiming Windows 10, then
-# only the platform version as older systems report it. Usage: run_wine_test.sh <bin folder>.
+# Runs pane_control_probe.exe under Wine on a private two-monitor X display, in one fresh Wine
+# prefix booted once for all runs: first every case with Wine claiming Windows 10, then only
+# the platform version as older systems report it (one copy of the program per version, since
+# Wine sets the version per program name). Usage: run_wine_test.sh <bin folder>.
 # A missing tool skips the test (exit 77) on a developer machine and fails it under CI.
 set -u
 bin=$1
@@ -53,27 +54,37 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WAYLAND_DISPLAY
 
 wineboot -i >"$work/boot.log" 2>&1 || { echo "wineboot failed:" >&2; cat "$work/boot.log" >&2; exit 1; }
-# Monitors from Xinerama: Wine's RandR path sees only the one output Xvfb has. The desktop
-# reads the monitors when it starts, so the prefix's server is restarted after the change.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1 || exit 1
+
+# The Windows version each copy of the probe is told (Wine's per-program setting), and the
+# version it must then report.
+versions=("win10:Windows 10+" "win81:Windows 8" "win8:Windows 8" "win7:Windows 7" "vista:Windows ")
+# One registry import for every setting. Monitors come from Xinerama: Wine's RandR path sees
+# only the one output Xvfb has.
+{
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"UseXRandR"="N"\n'
+  for pair in "${versions[@]}"; do
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\probe_%s.exe]\n"Version"="%s"\n' \
+      "${pair%%:*}" "${pair%%:*}"
+  done
+} >"$work/settings.reg"
+wine regedit /S 'Z:'"${work//\//\\}"'\settings.reg' >/dev/null 2>&1 || { echo "registry import failed" >&2; exit 1; }
+# The desktop reads the monitors when it starts: restart the prefix's server after the change,
+# then keep one server for every run instead of one per program.
 wineserver -k
 wineserver -w
-# One server for every run instead of one per program.
 wineserver -p30
 
-setVersion() {
-  wine reg add 'HKCU\Software\Wine\AppDefaults\pane_control_probe.exe' /v Version /d "$1" /f >/dev/null 2>&1 \
-    || { echo "cannot set the Windows version $1" >&2; exit 1; }
-}
+mkdir "$work/run" && cp "$bin/pane_control_plugin.dll" "$bin/version_probe_plugin.dll" "$work/run/" || exit 1
+for pair in "${versions[@]}"; do
+  cp "$bin/pane_control_probe.exe" "$work/run/probe_${pair%%:*}.exe" || exit 1
+done
+cd "$work/run" || exit 1
 
 status=0
-cd "$bin" || exit 1
-setVersion win10
 echo "== every case, as Windows 10"
-wine pane_control_probe.exe "Windows 10+" || status=1
-for pair in "win81:Windows 8" "win8:Windows 8" "win7:Windows 7" "vista:Windows "; do
-  setVersion "${pair%%:*}"
+wine probe_win10.exe "Windows 10+" || status=1
+for pair in "${versions[@]:1}"; do
   echo "== platform version as ${pair%%:*}"
-  wine pane_control_probe.exe --version-only "${pair#*:}" || status=1
+  wine "probe_${pair%%:*}.exe" --version-only "${pair#*:}" || status=1
 done
 exit $status
