@@ -1,0 +1,203 @@
+#include "fluzz/fluzz.h"
+
+#include "fluzz/body_creator.h"
+#include "fluzz/fluzz_animation.h"
+#include "fluzz/fluzz_part_component.h"
+#include "fluzz/fluzz_physics.h"
+#include "fluzz/fluzz_stack_joint.h"
+#include "fluzz/fluzz_state.h"
+#include "fluzz/fluzz_state_machine.h"
+#include "fluzz/state/summon_states.h"
+#include "notifier/game_config_notify.h"
+#include "service/all_services.h"
+#include "service/audio_service.h"
+#include "service/fluzz_action_service.h"
+#include "service/game_achievement_service.h"
+#include "service/game_parameter_service.h"
+#include "utils/async.h"
+
+namespace fluzz {
+
+double FluzzProperties::width() const {
+  auto fluzz = _fluzz.lock();
+  auto* body = fluzz ? fluzz->bodySkeletonDrawable() : nullptr;
+  return body ? body->data().width() * GameConfigNotify::instance().spineScale() : 0;
+}
+
+double FluzzProperties::height() const {
+  auto fluzz = _fluzz.lock();
+  auto* body = fluzz ? fluzz->bodySkeletonDrawable() : nullptr;
+  return body ? body->data().height() * GameConfigNotify::instance().spineScale() : 0;
+}
+
+Fluzz::Fluzz(std::shared_ptr<FluzzActionCount> actionCount, FluzzInfo info, bool isFake, b2Vec2 position,
+             PositionNotifier* positionNotifier)
+    : _info(std::move(info)),
+      _isFake(isFake),
+      _position(position),
+      _actionCount(std::move(actionCount)),
+      _positionNotifier(positionNotifier) {
+  auto& services = AllServices::instance();
+  _audioService = &services.audio.get();
+  _achievementService = &services.gameAchievement.get();
+  _actionService = &services.fluzzAction.get();
+  _gameParameter = services.gameParams.get().params();
+}
+
+Fluzz::~Fluzz() = default;
+
+std::shared_ptr<Fluzz> Fluzz::create(std::shared_ptr<FluzzActionCount> actionCount, FluzzInfo info,
+                                     bool isFake, b2Vec2 position, PositionNotifier* positionNotifier) {
+  std::shared_ptr<Fluzz> pet(
+      new Fluzz(std::move(actionCount), std::move(info), isFake, position, positionNotifier));
+  pet->initManagersAndProperties();
+  if (isFake) {
+    pet->_initialState = std::make_shared<FakeSummonAppearState>();
+  } else {
+    pet->_initialState = std::make_shared<SummonAppearState>();
+  }
+  return pet;
+}
+
+void Fluzz::initManagersAndProperties() {
+  auto self = weakFromThis();
+  _animation = std::make_unique<FluzzAnimation>(self);
+  _properties = std::make_unique<FluzzProperties>(self);
+  _physics = std::make_unique<FluzzPhysics>(self);
+  _parts = FluzzPart::getDefaultParts(_info);
+}
+
+std::shared_ptr<FluzzState> Fluzz::currentState() const {
+  return _stateMachine ? _stateMachine->currentState() : nullptr;
+}
+
+void Fluzz::setCurrentState(std::shared_ptr<FluzzState> state) {
+  if (!state) return;
+  if (_stateMachine) {
+    _stateMachine->changeState(std::move(state));
+  } else {
+    _initialState = std::move(state);
+  }
+}
+
+FluzzPartComponent* Fluzz::getPartComponentByType(FluzzPartType type) const {
+  for (const auto& c : children()) {
+    auto* part = dynamic_cast<FluzzPartComponent*>(c.get());
+    if (part && part->part().type == type) return part;
+  }
+  return nullptr;
+}
+
+std::vector<FluzzPartComponent*> Fluzz::partComponents() const {
+  std::vector<FluzzPartComponent*> parts;
+  parts.reserve(children().size());
+  for (const auto& c : children())
+    if (auto* part = dynamic_cast<FluzzPartComponent*>(c.get())) parts.push_back(part);
+  return parts;
+}
+
+skeleton::SkeletonDrawable* Fluzz::bodySkeletonDrawable() const {
+  return _bodyComponent ? _bodyComponent->drawable() : nullptr;
+}
+
+QRectF Fluzz::getBounds() const {
+  if (!isMounted() || !body()) return {};
+  const b2Vec2& p = body()->GetPosition();
+  const double w = _properties->width(), h = _properties->height();
+  return {p.x - w / 2, p.y - h / 2, w, h};
+}
+
+QRectF Fluzz::getTalkBounds() const {
+  if (!isMounted() || !body()) return {};
+  const auto state = currentState();
+  if (!state || (state->kind() != StateKind::hungry && state->kind() != StateKind::waitingCleanup)) return {};
+  const b2Vec2& p = body()->GetPosition();
+  const QRectF talk = talkRect();
+  QRectF r(0, 0, talk.width(), talk.height());
+  r.moveCenter(QPointF(p.x + talk.left(), p.y + talk.top()));
+  return r;
+}
+
+void Fluzz::updateNormalTriggerAchievement(const FluzzAction& action) {
+  if (auto type = gameAchievementTypeForAction(action.actionName)) reportAchievement(*type);
+}
+
+void Fluzz::reportAchievement(GameAchievementType type, nlohmann::json count) {
+  fireAndForget(_achievementService->triggerAchievementAsync(type, std::move(count)));
+}
+
+void Fluzz::playSound(QCoro::Task<AudioPlayer*> sound, std::function<void(AudioPlayer*)> keep) {
+  fireAndForget([](QCoro::Task<AudioPlayer*> s, std::function<void(AudioPlayer*)> k) -> QCoro::Task<> {
+    AudioPlayer* player = co_await std::move(s);
+    if (k) k(player);
+  }(std::move(sound), std::move(keep)));
+}
+
+QCoro::Task<> Fluzz::onLoad() {
+  co_await loadAndAddParts();
+  setupAnimationsAndInitialState();
+  _loadCompleter.complete();
+  createBody();
+}
+
+QCoro::Task<> Fluzz::loadAndAddParts() {
+  // One after the other, in list order: the list order is the drawing order.
+  for (const auto& part : _parts) co_await loadAndAdd(std::make_shared<FluzzPartComponent>(part));
+  for (const auto& c : children()) {
+    auto part = std::dynamic_pointer_cast<FluzzPartComponent>(c);
+    if (part && part->part().type == FluzzPartType::body) {
+      _bodyComponent = part;
+      break;
+    }
+  }
+  for (auto* part : partComponents()) part->setBodyComponent(_bodyComponent);
+}
+
+void Fluzz::setupAnimationsAndInitialState() {
+  _animation->setBaseAnimations();
+  _stateMachine = std::make_unique<FluzzStateMachine>(*this, _initialState);
+  // No previous state to leave.
+  _initialState->onEnter(*this);
+}
+
+void Fluzz::createBody() {
+  Game* g = game();
+  if (!g || body()) return;
+  setBody(BodyCreator::createBody(_properties->height() - 0.6, _position, _properties->width(), g->world(),
+                                  this));
+}
+
+void Fluzz::update(double dt) {
+  (void)dt;
+  if (!body() || !_stateMachine) return;
+  _animation->updateFace();
+  // The body keeps this vector for its whole life: listeners read the live position.
+  if (_positionNotifier) _positionNotifier->setValue(&body()->GetPosition());
+  if (positionHandler) positionHandler(body()->GetPosition());
+  _stateMachine->executeBehavior();
+}
+
+void Fluzz::updateTree(double dt) {
+  Component::updateTree(dt);
+  if (!isMounted() || !body()) return;
+  QRectF box;
+  for (auto* part : partComponents()) {
+    part->prepareFrame();
+    box |= part->frameBox();
+  }
+  if (box.isEmpty()) {
+    _drawnBox = QRectF();
+    return;
+  }
+  const b2Vec2& p = body()->GetPosition();
+  box.translate(p.x, p.y);
+  _drawnBox = QRectF(box.x() * Game::kZoom, box.y() * Game::kZoom, box.width() * Game::kZoom,
+                     box.height() * Game::kZoom);
+}
+
+void Fluzz::onRemove() {
+  BodyComponent::onRemove();
+  _drawnBox = QRectF();
+}
+
+}  // namespace fluzz

@@ -1,0 +1,161 @@
+#pragma once
+
+// One pet on the desktop: a dynamic physics body drawn as a stack of skeleton parts (body, face,
+// clothes, hat, accessories, effects, speech bubble, food, droppings) that follow it, with its
+// animation tracks, mass and gravity control, and behaviour state machine.
+//
+// Pets are shared objects (std::shared_ptr); companions and callbacks hold weak references and
+// do nothing once the pet is gone. Other code switches a pet's behaviour only through
+// setCurrentState().
+
+#include <box2d/box2d.h>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "api/game_achievement.h"
+#include "fluzz/fluzz_action_count.h"
+#include "model/fluzz_action.h"
+#include "model/fluzz_info.h"
+#include "model/fluzz_part.h"
+#include "model/game_parameter.h"
+#include "my_game/game.h"
+#include "service/audio/audio_player.h"
+#include "utils/change_notifier.h"
+#include "utils/completer.h"
+
+namespace fluzz::skeleton {
+class SkeletonDrawable;
+}
+
+namespace fluzz {
+
+class AudioService;
+class Fluzz;
+class FluzzActionService;
+class FluzzAnimation;
+class FluzzPartComponent;
+class FluzzPhysics;
+class FluzzStackJoint;
+class FluzzState;
+class FluzzStateMachine;
+class GameAchievementService;
+
+// Pet size in world units: the body skeleton data's size × the game's skeleton scale.
+class FluzzProperties {
+ public:
+  explicit FluzzProperties(std::weak_ptr<Fluzz> fluzz) : _fluzz(std::move(fluzz)) {}
+  double width() const;
+  double height() const;
+
+ private:
+  std::weak_ptr<Fluzz> _fluzz;
+};
+
+// The shared notifier to which a pet publishes the live position vector of its body.
+using PositionNotifier = ValueNotifier<const b2Vec2*>;
+
+class Fluzz : public BodyComponent {
+ public:
+  // Speech-bubble rectangle relative to the body position (world units).
+  static constexpr double kRelativeScale = 0.045;
+  static QRectF talkRect() {
+    return {-198 * kRelativeScale, -122 * kRelativeScale, 150 * kRelativeScale, 150 * kRelativeScale};
+  }
+
+  static std::shared_ptr<Fluzz> create(std::shared_ptr<FluzzActionCount> actionCount, FluzzInfo info,
+                                       bool isFake, b2Vec2 position,
+                                       PositionNotifier* positionNotifier = nullptr);
+  ~Fluzz() override;
+
+  const FluzzInfo& info() const { return _info; }
+  bool isFake() const { return _isFake; }
+  // Start position (world units), used when the body is created.
+  b2Vec2 position() const { return _position; }
+  FluzzActionCount& actionCount() { return *_actionCount; }
+  // Installed by the pet's pointer overlay; called every frame with the body position.
+  std::function<void(b2Vec2)> positionHandler;
+
+  AudioService& audioService() const { return *_audioService; }
+  GameAchievementService& achievementService() const { return *_achievementService; }
+  FluzzActionService& actionService() const { return *_actionService; }
+  const GameParameter& gameParameter() const { return _gameParameter; }
+
+  const std::vector<FluzzPart>& parts() const { return _parts; }
+  FluzzPartComponent* bodyComponent() const { return _bodyComponent.get(); }
+  FluzzAnimation& animation() const { return *_animation; }
+  FluzzProperties& properties() const { return *_properties; }
+  FluzzPhysics& physics() const { return *_physics; }
+
+  std::shared_ptr<FluzzState> currentState() const;
+  // Exit the current state and enter `state`. Before the pet has loaded, `state` replaces the
+  // first state instead (it is entered when loading ends).
+  void setCurrentState(std::shared_ptr<FluzzState> state);
+  const std::shared_ptr<FluzzState>& initialState() const { return _initialState; }
+
+  FluzzPartComponent* getPartComponentByType(FluzzPartType type) const;
+  // The part components in drawing order.
+  std::vector<FluzzPartComponent*> partComponents() const;
+  skeleton::SkeletonDrawable* bodySkeletonDrawable() const;
+
+  // World units; empty (Rect.zero) until the pet is mounted.
+  QRectF getBounds() const;
+  // The bubble's rectangle while hungry or waiting for cleanup; empty otherwise.
+  QRectF getTalkBounds() const;
+
+  // Counts the action for the achievement named like it (idle_idle_1 → idleIdle1); never for
+  // actions matching no type, nor for "recycle" (the recycle state counts that itself).
+  void updateNormalTriggerAchievement(const FluzzAction& action);
+  // Reports an achievement without waiting; failures go to the process-wide handler.
+  void reportAchievement(GameAchievementType type, nlohmann::json count = 1);
+  // Starts a sound without waiting; `keep` (optional) receives the player once it exists.
+  void playSound(QCoro::Task<AudioPlayer*> sound, std::function<void(AudioPlayer*)> keep = {});
+
+  void createBody();
+
+  bool isDragging = false;
+  bool isThrown = false;
+  std::shared_ptr<FluzzStackJoint> jointAbove;  // this pet is the lower one
+  std::shared_ptr<FluzzStackJoint> jointBelow;  // this pet is the upper one
+  Completer& loadCompleter() { return _loadCompleter; }
+
+  std::shared_ptr<Fluzz> sharedFromThis() { return std::static_pointer_cast<Fluzz>(shared_from_this()); }
+  std::weak_ptr<Fluzz> weakFromThis() { return sharedFromThis(); }
+
+  QCoro::Task<> onLoad() override;
+  void update(double dt) override;
+  void updateTree(double dt) override;
+  void onRemove() override;
+  // Union of the parts' boxes at the last update, in logical pixels.
+  QRectF drawnBox() const override { return _drawnBox; }
+
+ private:
+  Fluzz(std::shared_ptr<FluzzActionCount> actionCount, FluzzInfo info, bool isFake, b2Vec2 position,
+        PositionNotifier* positionNotifier);
+  void initManagersAndProperties();
+  QCoro::Task<> loadAndAddParts();
+  void setupAnimationsAndInitialState();
+
+  FluzzInfo _info;
+  bool _isFake;
+  b2Vec2 _position;
+  std::shared_ptr<FluzzActionCount> _actionCount;
+  PositionNotifier* _positionNotifier;
+  AudioService* _audioService;
+  GameAchievementService* _achievementService;
+  FluzzActionService* _actionService;
+  GameParameter _gameParameter;
+  std::vector<FluzzPart> _parts;
+  std::shared_ptr<FluzzPartComponent> _bodyComponent;
+  std::unique_ptr<FluzzAnimation> _animation;
+  std::unique_ptr<FluzzProperties> _properties;
+  std::unique_ptr<FluzzPhysics> _physics;
+  std::unique_ptr<FluzzStateMachine> _stateMachine;
+  std::shared_ptr<FluzzState> _initialState;
+  Completer _loadCompleter;
+  QRectF _drawnBox;
+};
+
+}  // namespace fluzz

@@ -1,0 +1,104 @@
+#include "fluzz/fluzz_part_component.h"
+
+#include <cmath>
+
+#include "api/document_spine_loader.h"
+#include "notifier/game_config_notify.h"
+#include "skeleton/painter_renderer.h"
+
+namespace fluzz {
+
+namespace {
+constexpr double kDegToRad = M_PI / 180.0;
+}
+
+QCoro::Task<> FluzzPartComponent::onLoad() {
+  auto& loader = DocumentSpineLoader::instance();
+  const QString atlas = co_await loader.getAtlasPath(_part.name, _part.type);
+  const QString json = co_await loader.getJsonPath(_part.name, _part.type);
+  _drawable = loader.loadSkeletonDrawable(atlas, json);
+  const auto scale = static_cast<float>(GameConfigNotify::instance().spineScale());
+  _drawable->skeleton().setScale(scale, scale);
+  _drawable->skeleton().updateWorldTransform();
+  _hasFlipH = _drawable->data().findAnimation("flip_h") != nullptr;
+  skeleton::buildDrawList(_drawable->skeleton(), _drawList);
+}
+
+double FluzzPartComponent::bodyHeight() const {
+  const FluzzPartComponent* body = bodyComponent();
+  if (!body || !body->_drawable) return 0;
+  return body->_drawable->data().height() * GameConfigNotify::instance().spineScale();
+}
+
+double FluzzPartComponent::bodyBoneRadians(std::string_view bone) const {
+  const FluzzPartComponent* body = bodyComponent();
+  if (!body || !body->_drawable) return 0;
+  const auto* b = body->_drawable->skeleton().findBone(bone);
+  // The skeleton's y axis points up; on screen it points down, which turns angles around.
+  return b ? -b->worldRotationX() * kDegToRad : 0;
+}
+
+double FluzzPartComponent::getBodyRadians() const {
+  return _part.type == FluzzPartType::body ? 0 : bodyBoneRadians("body");
+}
+
+double FluzzPartComponent::getItemRadians() const {
+  return _part.type == FluzzPartType::propR ? bodyBoneRadians("prop_r") : 0;
+}
+
+double FluzzPartComponent::getParentBoneRadians() const {
+  if (_part.parentBone.isEmpty()) return 0;
+  return bodyBoneRadians(_part.parentBone.toStdString());
+}
+
+QTransform FluzzPartComponent::placement() const {
+  const double h = bodyHeight();
+  const double mirror = facesLeft ? 1.0 : -1.0;
+  QTransform t;
+  if (_part.type == FluzzPartType::body) {
+    t.translate(0, h / 2);
+    t.scale(mirror, 1);
+    return t;
+  }
+  double bx = 0, by = 0;
+  if (const FluzzPartComponent* body = bodyComponent(); body && body->_drawable) {
+    if (const auto* bone = body->_drawable->skeleton().findBone(_part.parentBone.toStdString())) {
+      bx = bone->worldX;
+      by = -bone->worldY;
+    }
+  }
+  if (_part.type != FluzzPartType::charTalk) t.scale(mirror, 1);
+  t.translate(bx, by + h / 2);
+  const double radians = getBodyRadians() + getItemRadians() + getParentBoneRadians();
+  if (radians != 0) t.rotateRadians(radians);
+  return t;
+}
+
+void FluzzPartComponent::update(double dt) {
+  if (!_drawable) return;
+  _drawable->update(static_cast<float>(dt));
+  _drawList.clear();
+  skeleton::buildDrawList(_drawable->skeleton(), _drawList);
+}
+
+void FluzzPartComponent::prepareFrame() {
+  if (!_drawable) return;
+  _placement = placement();
+  const auto b = _drawList.bounds();
+  if (b.empty()) {
+    _frameBox = QRectF();
+  } else {
+    // Draw-list space is y up.
+    _frameBox = _placement.mapRect(QRectF(b.x, -(b.y + b.height), b.width, b.height));
+  }
+}
+
+void FluzzPartComponent::render(QPainter& painter) {
+  if (!_drawable || _frameBox.isEmpty()) return;
+  painter.save();
+  painter.setTransform(_placement, true);
+  skeleton::drawSkeleton(painter, _drawList, *_drawable->assets().textures, false);
+  painter.restore();
+}
+
+}  // namespace fluzz

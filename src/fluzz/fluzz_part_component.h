@@ -1,0 +1,69 @@
+#pragma once
+
+// One skeleton part of a pet (body, face, hat, bubble, ...), drawn in the pet's frame: the body
+// with its origin half the pet's height below the body centre, every other part at its parent
+// bone of the body skeleton, turned by the bone rotations. Skeletons are authored facing left;
+// `facesLeft` false mirrors the part (never the speech bubble, so its text stays readable).
+
+#include <QRectF>
+#include <QTransform>
+#include <memory>
+
+#include "model/fluzz_part.h"
+#include "my_game/component.h"
+#include "skeleton/skeleton_drawable.h"
+
+namespace fluzz {
+
+class FluzzPartComponent : public Component {
+ public:
+  explicit FluzzPartComponent(FluzzPart part) : _part(std::move(part)) {}
+
+  const FluzzPart& part() const { return _part; }
+  skeleton::SkeletonDrawable* drawable() const { return _drawable.get(); }
+  // The pet's body part (this part itself for the body). Kept even when the body leaves the pet
+  // (a leaving pet's effect stays placed on the body's last pose).
+  FluzzPartComponent* bodyComponent() const {
+    return _part.type == FluzzPartType::body ? const_cast<FluzzPartComponent*>(this) : _bodyComponent.get();
+  }
+  void setBodyComponent(std::shared_ptr<FluzzPartComponent> body) {
+    if (_part.type != FluzzPartType::body) _bodyComponent = std::move(body);
+  }
+  bool facesLeft = true;
+  // Whether the skeleton has a "flip_h" animation (looked up once at load).
+  bool hasFlipH() const { return _hasFlipH; }
+
+  // Loads the skeleton of (part name, part type) from the unpacked archive, at scale 0.03.
+  QCoro::Task<> onLoad() override;
+  // Advances the animation, poses the skeleton and builds its draw list.
+  void update(double dt) override;
+  // After every part of the pet has updated (attached parts follow this frame's body pose):
+  // fixes where the part is drawn and the box it covers.
+  void prepareFrame();
+  void render(QPainter& painter) override;
+
+  // Body skeleton data height × 0.03 (world units).
+  double bodyHeight() const;
+  double getBodyRadians() const;
+  double getItemRadians() const;
+  double getParentBoneRadians() const;
+
+  // Where the skeleton is drawn in the pet's frame (world units, y down), and the box it
+  // covered at the last update in that frame (empty when it draws nothing).
+  QTransform placement() const;
+  const QRectF& frameBox() const { return _frameBox; }
+
+ private:
+  // World rotation (degrees, y down) of a body-skeleton bone, 0 when missing.
+  double bodyBoneRadians(std::string_view bone) const;
+
+  FluzzPart _part;
+  std::unique_ptr<skeleton::SkeletonDrawable> _drawable;
+  std::shared_ptr<FluzzPartComponent> _bodyComponent;  // null for the body itself
+  bool _hasFlipH = false;
+  skeleton::DrawList _drawList;
+  QTransform _placement;
+  QRectF _frameBox;
+};
+
+}  // namespace fluzz

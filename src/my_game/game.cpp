@@ -1,0 +1,100 @@
+#include "my_game/game.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "utils/async.h"
+#include "utils/frame_scheduler.h"
+
+namespace fluzz {
+
+namespace {
+qint64 nanosSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+}  // namespace
+
+Game::Game(b2Vec2 gravity) : _world(std::make_unique<b2World>(gravity)) {
+  _world->SetDestructionListener(&_jointGoodbye);
+  _loaded = true;
+  _mounted = true;
+}
+
+Game::~Game() {
+  // Bodies belong to the world: components let go of theirs before the world goes.
+  for (auto& c : _children) c->unmountTree();
+  for (auto& c : _children) c->_parent = nullptr;
+  _children.clear();
+  _pending.clear();
+}
+
+void Game::JointGoodbye::SayGoodbye(b2Joint* joint) {
+  if (auto* owner = reinterpret_cast<JointOwner*>(joint->GetUserData().pointer)) owner->forgetJoint(joint);
+}
+
+void Game::queue(Component* parent, std::shared_ptr<Component> child, bool add) {
+  _pending.push_back({parent, std::move(child), add});
+}
+
+void Game::processLifecycle() {
+  // Work queued while this runs (a component adding another as it mounts) is handled in the
+  // same call.
+  while (!_pending.empty()) {
+    auto batch = std::move(_pending);
+    _pending.clear();
+    for (auto& p : batch) {
+      if (p.add) {
+        if (p.child->_parent != p.parent) continue;  // removed again before it joined
+        fireAndForget(Component::loadAndAttach(p.child, p.parent));
+      } else {
+        auto& list = p.parent->_children;
+        auto it = std::find(list.begin(), list.end(), p.child);
+        if (it == list.end()) continue;
+        auto keep = *it;
+        list.erase(it);
+        keep->unmountTree();
+        keep->_parent = nullptr;
+      }
+    }
+  }
+}
+
+void Game::tick(double dt) {
+  processLifecycle();
+  auto start = std::chrono::steady_clock::now();
+  if (dt > 0) _world->Step(static_cast<float>(dt), kVelocityIterations, kPositionIterations);
+  _lastPhysicsNs = nanosSince(start);
+  start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < _children.size(); ++i) _children[i]->updateTree(dt);
+  processLifecycle();
+  FrameScheduler::instance().runPostFrameCallbacks();
+  processLifecycle();
+  _lastLogicNs = nanosSince(start);
+}
+
+void Game::renderGame(QPainter& painter, const QRegion* dirty) {
+  painter.save();
+  painter.scale(kZoom, kZoom);
+  for (auto& c : _children) {
+    if (dirty) {
+      if (auto* bc = dynamic_cast<BodyComponent*>(c.get())) {
+        const QRectF box = bc->drawnBox();
+        if (box.isEmpty() || !dirty->intersects(box.toAlignedRect())) continue;
+      }
+    }
+    c->renderTree(painter);
+  }
+  painter.restore();
+}
+
+BodyComponent::~BodyComponent() = default;
+
+void BodyComponent::onRemove() {
+  if (_body) {
+    if (Game* g = game()) g->world().DestroyBody(_body);
+    _body = nullptr;
+  }
+}
+
+}  // namespace fluzz
