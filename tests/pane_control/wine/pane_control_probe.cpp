@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel/binary_messenger.h"
@@ -480,7 +481,10 @@ void registeredAgain(Host& first, HWND window) {
   EXPECT_FALSE(own == ownWindowProc);  // the first registration subclassed it
   {
     Host second;
-    if (!second.load("pane_control_plugin.dll", "PaneControlPluginCApiRegisterWithRegistrar")) return;
+    if (!second.load("pane_control_plugin.dll", "PaneControlPluginCApiRegisterWithRegistrar")) {
+      ++failures;
+      return;
+    }
     first.fromPlugin.clear();
     const int ownBefore = ownDisplayChanges;
     SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
@@ -548,16 +552,23 @@ int main(int argc, char** argv) {
         !host.load("version_probe_plugin.dll", "VersionProbePluginCApiRegisterWithRegistrar")) {
       return 1;
     }
-    platformVersion(host, expectedVersion);
-    monitors(host);
-    sizeAndFullScreen(host, window);
-    moveToScreen(host, window);
-    pointAndCentre(host, window);
-    styles(host, window);
-    displayChanges(host, window);
-    withoutTheWindow(host, window);
-    badArguments(host, window);
-    registeredAgain(host, window);
+    // Each group is announced first, so that a crash shows where it happened.
+    const std::pair<const char*, std::function<void()>> groups[] = {
+        {"platform version", [&] { platformVersion(host, expectedVersion); }},
+        {"monitors", [&] { monitors(host); }},
+        {"size and full screen", [&] { sizeAndFullScreen(host, window); }},
+        {"move to screen", [&] { moveToScreen(host, window); }},
+        {"point and centre", [&] { pointAndCentre(host, window); }},
+        {"styles", [&] { styles(host, window); }},
+        {"display changes", [&] { displayChanges(host, window); }},
+        {"without the window", [&] { withoutTheWindow(host, window); }},
+        {"bad arguments", [&] { badArguments(host, window); }},
+        {"registered again", [&] { registeredAgain(host, window); }},
+    };
+    for (const auto& [name, run] : groups) {
+      std::printf("-- %s\n", name);
+      run();
+    }
   }
   DestroyWindow(window);
   std::printf("%s\n", failures ? "FAILED" : "passed");

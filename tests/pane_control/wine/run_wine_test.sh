@@ -53,26 +53,22 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WAYLAND_DISPLAY
 
-wineboot -i >"$work/boot.log" 2>&1 || { echo "wineboot failed:" >&2; cat "$work/boot.log" >&2; exit 1; }
-
 # The Windows version each copy of the probe is told (Wine's per-program setting), and the
 # version it must then report.
 versions=("win10:Windows 10+" "win81:Windows 8" "win8:Windows 8" "win7:Windows 7" "vista:Windows ")
-# One registry import for every setting. Monitors come from Xinerama: Wine's RandR path sees
-# only the one output Xvfb has.
+# The user's registry is written before the prefix boots, so the desktop starts with these
+# settings. Monitors come from Xinerama: Wine's RandR path sees only the one output Xvfb has.
+mkdir "$WINEPREFIX" || exit 1
 {
-  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"UseXRandR"="N"\n'
+  printf 'WINE REGISTRY Version 2\n\n#arch=win64\n\n'
+  printf '[Software\\\\Wine\\\\X11 Driver] 0\n"UseXRandR"="N"\n\n'
   for pair in "${versions[@]}"; do
-    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\probe_%s.exe]\n"Version"="%s"\n' \
-      "${pair%%:*}" "${pair%%:*}"
+    printf '[Software\\\\Wine\\\\AppDefaults\\\\probe_%s.exe] 0\n"Version"="%s"\n\n' "${pair%%:*}" "${pair%%:*}"
   done
-} >"$work/settings.reg"
-wine regedit /S 'Z:'"${work//\//\\}"'\settings.reg' >/dev/null 2>&1 || { echo "registry import failed" >&2; exit 1; }
-# The desktop reads the monitors when it starts: restart the prefix's server after the change,
-# then keep one server for every run instead of one per program.
-wineserver -k
-wineserver -w
+} >"$WINEPREFIX/user.reg"
+# One server for the boot and every run instead of one per program.
 wineserver -p30
+wineboot -i >"$work/boot.log" 2>&1 || { echo "wineboot failed:" >&2; cat "$work/boot.log" >&2; exit 1; }
 
 mkdir "$work/run" && cp "$bin/pane_control_plugin.dll" "$bin/version_probe_plugin.dll" "$work/run/" || exit 1
 for pair in "${versions[@]}"; do
