@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # Configures, builds and runs the whole test suite. Usage: scripts/test.sh [preset] [ctest args...]
 # Preset "default" (RelWithDebInfo) unless given; CI also runs "asan".
+#
+# Environment:
+#   FLUZZ_BUILD_DIR  build folder (default: build/<preset>)
+#   FLUZZ_SKIP_DIRS  ";"-separated folders left out of the build and the run: top-level
+#                    components (plugins, server, tools, native) and test folders (tests/<dir>).
+#                    Always passed on, so a value from an earlier run does not linger.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-default}
 shift || true
-build="$root/build/$preset"
+build="${FLUZZ_BUILD_DIR:-$root/build/$preset}"
+skip="${FLUZZ_SKIP_DIRS:-}"
+started=$(date +%s)
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
-cmake --preset "$preset" -S "$root" -DFLUZZ_WERROR=$werror >"$root/build-$preset-configure.log" 2>&1 || {
-  cat "$root/build-$preset-configure.log"; echo "test.sh: configure failed"; exit 1; }
-rm -f "$root/build-$preset-configure.log"
+mkdir -p "$(dirname "$build")"
+configure_log="$build-configure.log"
+cmake --preset "$preset" -S "$root" -B "$build" -DFLUZZ_WERROR=$werror "-DFLUZZ_SKIP_DIRS=$skip" \
+  >"$configure_log" 2>&1 || { cat "$configure_log"; echo "test.sh: configure failed"; exit 1; }
+rm -f "$configure_log"
+if [ -n "$skip" ]; then echo "test.sh [$preset]: leaving out $skip"; fi
 cmake --build "$build" -j"$(nproc)" || { echo "test.sh: build failed"; exit 1; }
+built=$(date +%s)
 
 # Sanitizer builds: fail on the first error; ignore leaks inside third-party caches.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=0}"
@@ -44,5 +56,7 @@ log="$build/ctest.log"
 ctest --output-on-failure --timeout 300 -j"$(nproc)" "$@" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
 summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)
-echo "test.sh [$preset]: ${summary:-no tests ran} (exit $rc)"
+finished=$(date +%s)
+echo "test.sh [$preset]: ${summary:-no tests ran} (exit $rc;" \
+  "build $((built - started)) s, tests $((finished - built)) s)"
 exit "$rc"
