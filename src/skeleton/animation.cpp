@@ -174,6 +174,41 @@ void SlotColorTimeline::propertyIds(std::vector<uint64_t>& out) const {
   if (kind == Kind::Rgba2 || kind == Kind::Rgb2) out.push_back(propertyId(Property::Rgb2, slot));
 }
 
+void IkConstraintTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  float v[2];
+  if (!sample(time, v)) return;
+  IkConstraint& c = skeleton.ikConstraints()[static_cast<size_t>(constraint)];
+  c.mix = lerp(c.mix, v[0], alpha);
+  c.softness = lerp(c.softness, v[1], alpha);
+  if (alpha >= 0.5f) {
+    const size_t k = static_cast<size_t>(keyBefore(time));
+    c.bendDirection = bendDirections[k];
+    c.compress = compress[k] != 0;
+    c.stretch = stretch[k] != 0;
+  }
+}
+
+void IkConstraintTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  out.push_back(propertyId(Property::IkConstraint, constraint));
+}
+
+void TransformConstraintTimeline::apply(Skeleton& skeleton, float, float time, float alpha,
+                                        EventSink*) const {
+  float v[6];
+  if (!sample(time, v)) return;
+  TransformConstraint& c = skeleton.transformConstraints()[static_cast<size_t>(constraint)];
+  c.mixRotate = lerp(c.mixRotate, v[0], alpha);
+  c.mixX = lerp(c.mixX, v[1], alpha);
+  c.mixY = lerp(c.mixY, v[2], alpha);
+  c.mixScaleX = lerp(c.mixScaleX, v[3], alpha);
+  c.mixScaleY = lerp(c.mixScaleY, v[4], alpha);
+  c.mixShearY = lerp(c.mixShearY, v[5], alpha);
+}
+
+void TransformConstraintTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  out.push_back(propertyId(Property::TransformConstraint, constraint));
+}
+
 void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, float, EventSink*) const {
   const int k = keyBefore(time);
   if (k < 0) return;

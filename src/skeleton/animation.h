@@ -135,6 +135,27 @@ class SlotColorTimeline : public CurveTimeline {
   int slot;
 };
 
+// mix and softness of one IK constraint (curved); its bend direction, compress and stretch hold
+// from key to key and switch when the timeline is applied with alpha of at least one half.
+class IkConstraintTimeline : public CurveTimeline {
+ public:
+  explicit IkConstraintTimeline(int constraint) : CurveTimeline(2), constraint(constraint) {}
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  int constraint;  // index into SkeletonData::ikConstraints()
+  std::vector<int8_t> bendDirections;
+  std::vector<uint8_t> compress, stretch;
+};
+
+// The six mixes of one transform constraint: rotate, x, y, scale x, scale y, shear y.
+class TransformConstraintTimeline : public CurveTimeline {
+ public:
+  explicit TransformConstraintTimeline(int constraint) : CurveTimeline(6), constraint(constraint) {}
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  int constraint;  // index into SkeletonData::transformConstraints()
+};
+
 class AttachmentTimeline : public Timeline {
  public:
   explicit AttachmentTimeline(int slot) : slot(slot) {}

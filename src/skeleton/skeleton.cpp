@@ -1,5 +1,6 @@
 #include "skeleton/skeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +11,42 @@ namespace fluzz::skeleton {
 namespace {
 constexpr float kDegRad = std::numbers::pi_v<float> / 180.0f;
 constexpr float kRadDeg = 180.0f / std::numbers::pi_v<float>;
+
+// The parent's scale and shear without its rotation, as the noRotationOrReflection mode keeps
+// them: the parent matrix (skeleton scale sx, sy removed) as rotation(prx) * diag(n, |det| / n)
+// expressed back in unrotated axes.
+void noRotationFrame(float pa, float pb, float pc, float pd, float sx, float sy, float& ma, float& mb,
+                     float& mc, float& md) {
+  const float qa = sx != 0 ? pa / sx : 0, qb = sx != 0 ? pb / sx : 0;
+  const float qc = sy != 0 ? pc / sy : 0, qd = sy != 0 ? pd / sy : 0;
+  const float n2 = qa * qa + qc * qc;
+  float prx, m0, m1;
+  if (n2 > 0.0001f) {
+    const float n = std::sqrt(n2);
+    prx = std::atan2(qc, qa);
+    m0 = n;
+    m1 = std::fabs(qa * qd - qb * qc) / n;
+  } else {
+    prx = std::numbers::pi_v<float> / 2 - std::atan2(qd, qb);
+    m0 = 0;
+    m1 = std::sqrt(qb * qb + qd * qd);
+  }
+  const float cp = std::cos(prx), sp = std::sin(prx);
+  // P = R(prx) * diag(m0, m1) * R(-prx)
+  ma = cp * cp * m0 + sp * sp * m1;
+  mb = cp * sp * (m0 - m1);
+  mc = mb;
+  md = sp * sp * m0 + cp * cp * m1;
+}
+
+// Degrees in (-180, 180].
+float wrapDegrees(float deg) {
+  return deg - 360 * std::ceil(deg / 360 - 0.5f);
+}
+
+float sign(float v) {
+  return v < 0 ? -1.0f : 1.0f;
+}
 }  // namespace
 
 void Bone::setToSetupPose() {
@@ -24,38 +61,49 @@ void Bone::setToSetupPose() {
 }
 
 void Bone::updateWorldTransform(const Skeleton& skeleton) {
+  ax = x;
+  ay = y;
+  arotation = rotation;
+  ascaleX = scaleX;
+  ascaleY = scaleY;
+  ashearX = shearX;
+  ashearY = shearY;
+  updateWorldTransformFromApplied(skeleton);
+}
+
+void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   const float sx = skeleton.scaleX;
   const float sy = skeleton.scaleY;
-  const float rx = (rotation + shearX) * kDegRad;
-  const float ry = (rotation + 90 + shearY) * kDegRad;
+  const float rx = (arotation + ashearX) * kDegRad;
+  const float ry = (arotation + 90 + ashearY) * kDegRad;
 
   // Local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY. Without shear
   // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine.
   const float cosX = std::cos(rx), sinX = std::sin(rx);
   float cosY, sinY;
-  if (shearX == 0 && shearY == 0) {
+  if (ashearX == 0 && ashearY == 0) {
     cosY = -sinX;
     sinY = cosX;
   } else {
     cosY = std::cos(ry);
     sinY = std::sin(ry);
   }
-  const float la = cosX * scaleX, lb = cosY * scaleY, lc = sinX * scaleX, ld = sinY * scaleY;
+  const float la = cosX * ascaleX, lb = cosY * ascaleY, lc = sinX * ascaleX, ld = sinY * ascaleY;
 
   if (!_parent) {
     a = la * sx;
     b = lb * sx;
     c = lc * sy;
     d = ld * sy;
-    worldX = x * sx + skeleton.x;
-    worldY = y * sy + skeleton.y;
+    worldX = ax * sx + skeleton.x;
+    worldY = ay * sy + skeleton.y;
     return;
   }
 
   const Bone& p = *_parent;
   const float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
-  worldX = pa * x + pb * y + p.worldX;
-  worldY = pc * x + pd * y + p.worldY;
+  worldX = pa * ax + pb * ay + p.worldX;
+  worldY = pc * ax + pd * ay + p.worldY;
 
   switch (_data->inherit) {
     case Inherit::Normal: {
@@ -73,28 +121,8 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
       break;
     }
     case Inherit::NoRotationOrReflection: {
-      // The parent's scale and shear without its rotation: its matrix (skeleton scale removed)
-      // as rotation(prx) * diag(n, |det| / n) expressed back in unrotated axes.
-      const float qa = sx != 0 ? pa / sx : 0, qb = sx != 0 ? pb / sx : 0;
-      const float qc = sy != 0 ? pc / sy : 0, qd = sy != 0 ? pd / sy : 0;
-      const float n2 = qa * qa + qc * qc;
-      float prx, m0, m1;
-      if (n2 > 0.0001f) {
-        const float n = std::sqrt(n2);
-        prx = std::atan2(qc, qa);
-        m0 = n;
-        m1 = std::fabs(qa * qd - qb * qc) / n;
-      } else {
-        prx = std::numbers::pi_v<float> / 2 - std::atan2(qd, qb);
-        m0 = 0;
-        m1 = std::sqrt(qb * qb + qd * qd);
-      }
-      const float cp = std::cos(prx), sp = std::sin(prx);
-      // P = R(prx) * diag(m0, m1) * R(-prx)
-      const float ma = cp * cp * m0 + sp * sp * m1;
-      const float mb = cp * sp * (m0 - m1);
-      const float mc = mb;
-      const float md = sp * sp * m0 + cp * cp * m1;
+      float ma, mb, mc, md;
+      noRotationFrame(pa, pb, pc, pd, sx, sy, ma, mb, mc, md);
       a = ma * la + mb * lc;
       b = ma * lb + mb * ld;
       c = mc * la + md * lc;
@@ -105,7 +133,7 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
     case Inherit::NoScaleOrReflection: {
       // Direction of the bone's rotated x axis in the parent's world, at unit length; y axis at
       // +90 degrees (or -90 when the parent reflects and reflection is inherited).
-      const float cr = std::cos(rotation * kDegRad), sr = std::sin(rotation * kDegRad);
+      const float cr = std::cos(arotation * kDegRad), sr = std::sin(arotation * kDegRad);
       float za = (pa * cr + pb * sr) / (sx != 0 ? sx : 1);
       float zc = (pc * cr + pd * sr) / (sy != 0 ? sy : 1);
       const float len = std::sqrt(za * za + zc * zc);
@@ -120,10 +148,10 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
       if (_data->inherit == Inherit::NoScale && ((pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0)))) s = -1;
       const float r = std::atan2(zc, za) + std::numbers::pi_v<float> / 2;
       const float zb = std::cos(r) * s, zd = std::sin(r) * s;
-      const float na = std::cos(shearX * kDegRad) * scaleX;
-      const float nb = std::cos((90 + shearY) * kDegRad) * scaleY;
-      const float nc = std::sin(shearX * kDegRad) * scaleX;
-      const float nd = std::sin((90 + shearY) * kDegRad) * scaleY;
+      const float na = std::cos(ashearX * kDegRad) * ascaleX;
+      const float nb = std::cos((90 + ashearY) * kDegRad) * ascaleY;
+      const float nc = std::sin(ashearX * kDegRad) * ascaleX;
+      const float nd = std::sin((90 + ashearY) * kDegRad) * ascaleY;
       a = za * na + zb * nc;
       b = za * nb + zb * nd;
       c = zc * na + zd * nc;
@@ -135,6 +163,68 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
   b *= sx;
   c *= sy;
   d *= sy;
+}
+
+void Bone::rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const {
+  const float sx = skeleton.scaleX, sy = skeleton.scaleY;
+  if (!_parent || _data->inherit == Inherit::OnlyTranslation) {
+    fa = sx;
+    fb = 0;
+    fc = 0;
+    fd = sy;
+    return;
+  }
+  const Bone& p = *_parent;
+  if (_data->inherit == Inherit::NoRotationOrReflection) {
+    float ma, mb, mc, md;
+    noRotationFrame(p.a, p.b, p.c, p.d, sx, sy, ma, mb, mc, md);
+    fa = ma * sx;
+    fb = mb * sx;
+    fc = mc * sy;
+    fd = md * sy;
+    return;
+  }
+  fa = p.a;
+  fb = p.b;
+  fc = p.c;
+  fd = p.d;
+}
+
+void Bone::updateAppliedFromWorld(const Skeleton& skeleton) {
+  // Position: world = P * (x, y) + parent origin, with P the parent's full matrix (all modes).
+  float pa = skeleton.scaleX, pb = 0, pc = 0, pd = skeleton.scaleY;
+  float ox = skeleton.x, oy = skeleton.y;
+  if (_parent) {
+    pa = _parent->a;
+    pb = _parent->b;
+    pc = _parent->c;
+    pd = _parent->d;
+    ox = _parent->worldX;
+    oy = _parent->worldY;
+  }
+  const float pdet = pa * pd - pb * pc;
+  if (std::fabs(pdet) > 1e-12f) {
+    const float dx = worldX - ox, dy = worldY - oy;
+    ax = (pd * dx - pb * dy) / pdet;
+    ay = (pa * dy - pc * dx) / pdet;
+  }
+  // Axes: world = F * local.
+  float fa, fb, fc, fd;
+  rotationFrame(skeleton, fa, fb, fc, fd);
+  const float fdet = fa * fd - fb * fc;
+  if (std::fabs(fdet) < 1e-12f) return;
+  const float ia = fd / fdet, ib = -fb / fdet, ic = -fc / fdet, id = fa / fdet;
+  const float la = ia * a + ib * c, lb = ia * b + ib * d;
+  const float lc = ic * a + id * c, ld = ic * b + id * d;
+  ashearX = 0;
+  arotation = std::atan2(lc, la) * kRadDeg;
+  ascaleX = std::sqrt(la * la + lc * lc);
+  const float det = la * ld - lb * lc;
+  const float len = std::sqrt(lb * lb + ld * ld);
+  // A negative y scale points the y axis away from rotation + 90 + shearY.
+  ascaleY = det < 0 ? -len : len;
+  const float yAngle = det < 0 ? std::atan2(-ld, -lb) : std::atan2(ld, lb);
+  ashearY = len > 0 ? wrapDegrees(yAngle * kRadDeg - arotation - 90) : 0;
 }
 
 float Bone::worldRotationX() const {
@@ -164,9 +254,25 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : _data(std::move(d
   for (const SlotData& sd : _data->slotList()) _slots.emplace_back(sd, _bones[sd.bone]);
   _drawOrder.reserve(_slots.size());
   for (Slot& s : _slots) _drawOrder.push_back(&s);
+  _ik.reserve(_data->ikConstraints().size());
+  for (const IkConstraintData& c : _data->ikConstraints()) _ik.emplace_back(c);
+  _transform.reserve(_data->transformConstraints().size());
+  for (const TransformConstraintData& c : _data->transformConstraints()) _transform.emplace_back(c);
   cacheSetupAttachments();
   setSlotsToSetupPose();
   updateWorldTransform();
+}
+
+IkConstraint* Skeleton::findIkConstraint(std::string_view name) {
+  for (IkConstraint& c : _ik)
+    if (c.data->name == name) return &c;
+  return nullptr;
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(std::string_view name) {
+  for (TransformConstraint& c : _transform)
+    if (c.data->name == name) return &c;
+  return nullptr;
 }
 
 Bone* Skeleton::findBone(std::string_view name) {
@@ -195,6 +301,10 @@ const Attachment* Skeleton::getAttachment(int slot, int placeholder) const {
 }
 
 void Skeleton::cacheSetupAttachments() {
+  for (IkConstraint& c : _ik)
+    c.active = !c.data->skinRequired || (_skin && _skin->hasConstraint(c.data->name));
+  for (TransformConstraint& c : _transform)
+    c.active = !c.data->skinRequired || (_skin && _skin->hasConstraint(c.data->name));
   _setupAttachments.resize(_slots.size());
   for (size_t i = 0; i < _slots.size(); ++i) {
     _setupAttachments[i] = getAttachment(static_cast<int>(i), _slots[i].data().attachmentName);
@@ -241,6 +351,8 @@ void Skeleton::setToSetupPose() {
 
 void Skeleton::setBonesToSetupPose() {
   for (Bone& b : _bones) b.setToSetupPose();
+  for (IkConstraint& c : _ik) c.setToSetupPose();
+  for (TransformConstraint& c : _transform) c.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -256,6 +368,210 @@ void Skeleton::setSlotsToSetupPose() {
 
 void Skeleton::updateWorldTransform() {
   for (Bone& b : _bones) b.updateWorldTransform(*this);
+  for (const ConstraintStep& step : _data->constraintSteps()) {
+    if (step.kind == ConstraintStep::Kind::Ik) {
+      const IkConstraint& c = _ik[static_cast<size_t>(step.index)];
+      if (!c.active) continue;
+      applyIk(c);
+    } else {
+      const TransformConstraint& c = _transform[static_cast<size_t>(step.index)];
+      if (!c.active) continue;
+      applyTransform(c);
+    }
+    for (int i : step.descendants) _bones[static_cast<size_t>(i)].updateWorldTransformFromApplied(*this);
+  }
+}
+
+namespace {
+
+// Turns the bone's applied rotation until `measure()` (a world angle in degrees that follows
+// the bone's rotation) equals `goal`. Exact in one step when the bone's frame is a similarity;
+// a few more steps settle non-uniform scales.
+template <typename Measure>
+void turnTowards(Bone& bone, const Skeleton& skeleton, float goal, Measure measure) {
+  // World angles turn with the local rotation, or against it in a reflecting frame.
+  const float localDet = bone.ascaleX * bone.ascaleY * std::cos((bone.ashearY - bone.ashearX) * kDegRad);
+  const float turn = sign(bone.a * bone.d - bone.b * bone.c) * sign(localDet);
+  for (int i = 0; i < 4; ++i) {
+    const float diff = wrapDegrees(goal - measure());
+    if (std::fabs(diff) < 1e-4f) break;
+    bone.arotation += diff * turn;
+    bone.updateWorldTransformFromApplied(skeleton);
+  }
+}
+
+// Length of the bone's x axis from its origin to its tip, in world units.
+float worldLength(const Bone& b) {
+  return b.data().length * std::hypot(b.a, b.c);
+}
+
+float xAxisAngle(const Bone& b) {
+  return std::atan2(b.c, b.a) * kRadDeg;
+}
+
+// Blends an applied rotation from `from` towards `to` by mix, the short way round.
+float mixRotation(float from, float to, float mix) {
+  return from + wrapDegrees(to - from) * mix;
+}
+
+}  // namespace
+
+void Skeleton::applyIk(const IkConstraint& ik) {
+  const IkConstraintData& data = *ik.data;
+  const Bone& target = _bones[static_cast<size_t>(data.target)];
+  const float tx = target.worldX, ty = target.worldY;
+  const float mix = ik.mix;
+  if (mix == 0) return;
+
+  if (data.bones.size() == 1) {
+    Bone& bone = _bones[static_cast<size_t>(data.bones[0])];
+    const float from = bone.arotation;
+    const float goal = std::atan2(ty - bone.worldY, tx - bone.worldX) * kRadDeg;
+    turnTowards(bone, *this, goal, [&] { return xAxisAngle(bone); });
+    bone.arotation = mixRotation(from, bone.arotation, mix);
+    bone.updateWorldTransformFromApplied(*this);
+    // Scale along the bone so that its tip reaches the target.
+    const float length = worldLength(bone);
+    const float dist = std::hypot(tx - bone.worldX, ty - bone.worldY);
+    if (length > 1e-4f && ((ik.compress && dist < length) || (ik.stretch && dist > length))) {
+      const float s = (dist / length - 1) * mix + 1;
+      bone.ascaleX *= s;
+      if (data.uniform) bone.ascaleY *= s;
+      bone.updateWorldTransformFromApplied(*this);
+    }
+    return;
+  }
+
+  Bone& parent = _bones[static_cast<size_t>(data.bones[0])];
+  Bone& child = _bones[static_cast<size_t>(data.bones[1])];
+  const float from1 = parent.arotation, from2 = child.arotation;
+  child.updateWorldTransformFromApplied(*this);  // the parent may have moved since
+  const float px = parent.worldX, py = parent.worldY;
+  // Side lengths in world units: parent origin to child origin, and the child's length.
+  const float a = std::hypot(child.worldX - px, child.worldY - py);
+  const float b = worldLength(child);
+  float d = std::hypot(tx - px, ty - py);
+  const float targetAngle = std::atan2(ty - py, tx - px) * kRadDeg;
+  if (a < 1e-4f || b < 1e-4f || d < 1e-4f) return;
+  const float reach = a + b;
+  // Softness is in skeleton units; in world units it follows the scale of the parent's frame.
+  const Bone* grand = parent.parent();
+  const float frameDet = grand ? grand->a * grand->d - grand->b * grand->c : scaleX * scaleY;
+  const float softness = ik.softness * std::sqrt(std::fabs(frameDet));
+  if (softness > 0 && d > reach - softness) {
+    // Past reach − softness the effective distance follows a parabola that leaves with slope 1
+    // and flattens to full reach at reach + softness.
+    const float over = std::min(d - (reach - softness), 2 * softness);
+    d = reach - softness + over - over * over / (4 * softness);
+  }
+  const float cosBend = std::clamp((d * d - a * a - b * b) / (2 * a * b), -1.0f, 1.0f);
+  // A positive bend turns the child counter-clockwise relative to the parent in the parent's own
+  // frame; in a reflecting world frame that is clockwise.
+  const float bend = std::acos(cosBend) * kRadDeg * static_cast<float>(ik.bendDirection) *
+                     sign(parent.a * parent.d - parent.b * parent.c);
+  const float bendRad = bend * kDegRad;
+  const float toChild = targetAngle - std::atan2(b * std::sin(bendRad), a + b * std::cos(bendRad)) * kRadDeg;
+  // Turn the parent so that the direction towards the child's origin is `toChild`.
+  const float cx = child.ax, cy = child.ay;
+  turnTowards(parent, *this, toChild, [&] {
+    return std::atan2(parent.c * cx + parent.d * cy, parent.a * cx + parent.b * cy) * kRadDeg;
+  });
+  child.updateWorldTransformFromApplied(*this);
+  turnTowards(child, *this, toChild + bend, [&] { return xAxisAngle(child); });
+  parent.arotation = mixRotation(from1, parent.arotation, mix);
+  child.arotation = mixRotation(from2, child.arotation, mix);
+  if (ik.stretch && softness == 0 && d > reach) parent.ascaleX *= (d / reach - 1) * mix + 1;
+  parent.updateWorldTransformFromApplied(*this);
+  child.updateWorldTransformFromApplied(*this);
+}
+
+void Skeleton::applyTransform(const TransformConstraint& tc) {
+  const TransformConstraintData& data = *tc.data;
+  const Bone& t = _bones[static_cast<size_t>(data.target)];
+  if (data.local) {
+    for (int index : data.bones) {
+      Bone& bone = _bones[static_cast<size_t>(index)];
+      if (data.relative) {
+        bone.arotation += (t.arotation + data.offsetRotation) * tc.mixRotate;
+        bone.ax += (t.ax + data.offsetX) * tc.mixX;
+        bone.ay += (t.ay + data.offsetY) * tc.mixY;
+        bone.ascaleX *= (t.ascaleX - 1 + data.offsetScaleX) * tc.mixScaleX + 1;
+        bone.ascaleY *= (t.ascaleY - 1 + data.offsetScaleY) * tc.mixScaleY + 1;
+        bone.ashearY += (t.ashearY + data.offsetShearY) * tc.mixShearY;
+      } else {
+        bone.arotation = mixRotation(bone.arotation, t.arotation + data.offsetRotation, tc.mixRotate);
+        bone.ax += (t.ax + data.offsetX - bone.ax) * tc.mixX;
+        bone.ay += (t.ay + data.offsetY - bone.ay) * tc.mixY;
+        bone.ascaleX += (t.ascaleX + data.offsetScaleX - bone.ascaleX) * tc.mixScaleX;
+        bone.ascaleY += (t.ascaleY + data.offsetScaleY - bone.ascaleY) * tc.mixScaleY;
+        bone.ashearY = mixRotation(bone.ashearY, t.ashearY + data.offsetShearY, tc.mixShearY);
+      }
+      bone.updateWorldTransformFromApplied(*this);
+    }
+    return;
+  }
+
+  // World space. A reflecting target turns its offsets the other way.
+  const float reflect = sign(t.a * t.d - t.b * t.c);
+  const float targetRotation = xAxisAngle(t);
+  const float targetScaleX = std::hypot(t.a, t.c), targetScaleY = std::hypot(t.b, t.d);
+  const float targetShear = wrapDegrees((std::atan2(t.d, t.b) - std::atan2(t.c, t.a)) * kRadDeg);
+  const float pointX = t.a * data.offsetX + t.b * data.offsetY + t.worldX;
+  const float pointY = t.c * data.offsetX + t.d * data.offsetY + t.worldY;
+  for (int index : data.bones) {
+    Bone& bone = _bones[static_cast<size_t>(index)];
+    if (tc.mixRotate != 0) {
+      const float r =
+          data.relative
+              ? (targetRotation + data.offsetRotation * reflect) * tc.mixRotate
+              : wrapDegrees(targetRotation + data.offsetRotation * reflect - xAxisAngle(bone)) * tc.mixRotate;
+      const float cs = std::cos(r * kDegRad), sn = std::sin(r * kDegRad);
+      const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
+      const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
+      bone.a = na;
+      bone.b = nb;
+      bone.c = nc;
+      bone.d = nd;
+    }
+    if (data.relative) {
+      bone.worldX += pointX * tc.mixX;
+      bone.worldY += pointY * tc.mixY;
+    } else {
+      bone.worldX += (pointX - bone.worldX) * tc.mixX;
+      bone.worldY += (pointY - bone.worldY) * tc.mixY;
+    }
+    if (tc.mixScaleX != 0) {
+      const float s = std::hypot(bone.a, bone.c);
+      if (s > 1e-6f) {
+        const float wanted = data.relative ? s * ((targetScaleX - 1 + data.offsetScaleX) * tc.mixScaleX + 1)
+                                           : s + (targetScaleX + data.offsetScaleX - s) * tc.mixScaleX;
+        bone.a *= wanted / s;
+        bone.c *= wanted / s;
+      }
+    }
+    if (tc.mixScaleY != 0) {
+      const float s = std::hypot(bone.b, bone.d);
+      if (s > 1e-6f) {
+        const float wanted = data.relative ? s * ((targetScaleY - 1 + data.offsetScaleY) * tc.mixScaleY + 1)
+                                           : s + (targetScaleY + data.offsetScaleY - s) * tc.mixScaleY;
+        bone.b *= wanted / s;
+        bone.d *= wanted / s;
+      }
+    }
+    if (tc.mixShearY != 0) {
+      // The angle from the x axis to the y axis (90 without shear).
+      const float xAngle = std::atan2(bone.c, bone.a) * kRadDeg;
+      const float yAngle = std::atan2(bone.d, bone.b) * kRadDeg;
+      const float shear = wrapDegrees(yAngle - xAngle);
+      const float r = data.relative ? (targetShear - 90 + data.offsetShearY) * tc.mixShearY
+                                    : wrapDegrees(targetShear + data.offsetShearY - shear) * tc.mixShearY;
+      const float len = std::hypot(bone.b, bone.d);
+      const float y = (yAngle + r) * kDegRad;
+      bone.b = std::cos(y) * len;
+      bone.d = std::sin(y) * len;
+    }
+    bone.updateAppliedFromWorld(*this);
+  }
 }
 
 }  // namespace fluzz::skeleton

@@ -21,9 +21,17 @@ class Bone {
   const std::string& name() const { return _data->name; }
   Bone* parent() const { return _parent; }
   void setToSetupPose();
-  // Computes the world transform from the parent's (which must be up to date) and the
-  // skeleton's position and scale.
+  // Computes the world transform from the local pose and the parent's world transform (which
+  // must be up to date) and the skeleton's position and scale; the applied pose becomes a copy
+  // of the local pose.
   void updateWorldTransform(const Skeleton& skeleton);
+  // The same from the applied pose (the local pose as constraints changed it).
+  void updateWorldTransformFromApplied(const Skeleton& skeleton);
+  // Sets the applied pose from the current world transform (after a constraint moved the bone
+  // in world space), so that recomputing the world transform gives it back. Exact for the
+  // normal, onlyTranslation and noRotationOrReflection modes; the noScale modes are treated as
+  // normal here.
+  void updateAppliedFromWorld(const Skeleton& skeleton);
 
   // World rotation of the bone's x axis in degrees, counter-clockwise (y up).
   float worldRotationX() const;
@@ -31,9 +39,15 @@ class Bone {
   float worldScaleY() const;
 
   float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+  // The pose the world transform was computed from: the local pose, changed by constraints.
+  float ax = 0, ay = 0, arotation = 0, ascaleX = 1, ascaleY = 1, ashearX = 0, ashearY = 0;
   float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
 
  private:
+  // The matrix that turns the bone's local axes into world axes (parent matrix, or what the
+  // inheritance mode keeps of it, with the skeleton's scale).
+  void rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const;
+
   const BoneData* _data;
   Bone* _parent;
 };
@@ -63,6 +77,38 @@ class Slot {
   int _attachmentName = -1;
 };
 
+// The posable state of an IK constraint: its setup values, changed by animations.
+struct IkConstraint {
+  explicit IkConstraint(const IkConstraintData& d) : data(&d) { setToSetupPose(); }
+  void setToSetupPose() {
+    mix = data->mix;
+    softness = data->softness;
+    bendDirection = data->bendDirection;
+    compress = data->compress;
+    stretch = data->stretch;
+  }
+  const IkConstraintData* data;
+  float mix = 1, softness = 0;
+  int bendDirection = 1;
+  bool compress = false, stretch = false;
+  bool active = true;  // false while a skin-required constraint's skin is not shown
+};
+
+struct TransformConstraint {
+  explicit TransformConstraint(const TransformConstraintData& d) : data(&d) { setToSetupPose(); }
+  void setToSetupPose() {
+    mixRotate = data->mixRotate;
+    mixX = data->mixX;
+    mixY = data->mixY;
+    mixScaleX = data->mixScaleX;
+    mixScaleY = data->mixScaleY;
+    mixShearY = data->mixShearY;
+  }
+  const TransformConstraintData* data;
+  float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+  bool active = true;
+};
+
 class Skeleton {
  public:
   explicit Skeleton(std::shared_ptr<const SkeletonData> data);
@@ -81,6 +127,11 @@ class Skeleton {
   std::vector<Slot*>& drawOrder() { return _drawOrder; }
   const std::vector<Slot*>& drawOrder() const { return _drawOrder; }
 
+  std::vector<IkConstraint>& ikConstraints() { return _ik; }
+  std::vector<TransformConstraint>& transformConstraints() { return _transform; }
+  IkConstraint* findIkConstraint(std::string_view name);
+  TransformConstraint* findTransformConstraint(std::string_view name);
+
   Bone* findBone(std::string_view name);
   const Bone* findBone(std::string_view name) const;
   Slot* findSlot(std::string_view name);
@@ -96,8 +147,11 @@ class Skeleton {
   const Attachment* getAttachment(int slot, int placeholder) const;
 
   void setToSetupPose();
+  // Bones and constraints back to their setup values.
   void setBonesToSetupPose();
   void setSlotsToSetupPose();
+  // World transforms of every bone, then the IK and transform constraints in their order, each
+  // followed by the bones below the ones it moved.
   void updateWorldTransform();
 
   float x = 0, y = 0;  // position of the root in world units
@@ -110,12 +164,16 @@ class Skeleton {
 
  private:
   void cacheSetupAttachments();
+  void applyIk(const IkConstraint& constraint);
+  void applyTransform(const TransformConstraint& constraint);
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
   std::vector<const Attachment*> _setupAttachments;  // per slot, for the current skin
   std::vector<Slot> _slots;
   std::vector<Slot*> _drawOrder;
+  std::vector<IkConstraint> _ik;
+  std::vector<TransformConstraint> _transform;
   const Skin* _skin = nullptr;
 };
 

@@ -104,11 +104,57 @@ struct OtherAttachment : Attachment {
   explicit OtherAttachment(AttachmentType t) : Attachment(t) {}
 };
 
+// Turns one or two bones so that the tip of the last one reaches the target bone. Lengths are
+// scaled at load; mix 0 = the animated pose, 1 = fully solved.
+struct IkConstraintData {
+  std::string name;
+  int order = 0;              // constraints run in ascending order
+  bool skinRequired = false;  // applied only while the current skin lists it
+  std::vector<int> bones;     // 1 bone, or a parent and its direct child
+  int target = 0;
+  float mix = 1;
+  float softness = 0;     // two bones: distance before full reach where straightening slows
+  int bendDirection = 1;  // two bones: +1 bends counter-clockwise (y up), -1 clockwise
+  bool compress = false;  // one bone: scale down along x to reach a target that is too close
+  bool stretch = false;   // scale up along x (the parent of two bones) to reach a far target
+  bool uniform = false;   // one bone: compress/stretch scale y too
+};
+
+// Moves the bones' rotation, position, scale and shear towards the target bone's (plus offsets),
+// each by its own mix. World space unless `local`; replaces unless `relative` (then adds).
+struct TransformConstraintData {
+  std::string name;
+  int order = 0;
+  bool skinRequired = false;
+  std::vector<int> bones;
+  int target = 0;
+  float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+  float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+  bool local = false;
+  bool relative = false;
+};
+
+// One constraint of the per-frame pass, in the order they run, with the bones whose world
+// transforms must be recomputed after it (descendants of the constrained bones, parents first).
+struct ConstraintStep {
+  enum class Kind { Ik, Transform };
+  Kind kind = Kind::Ik;
+  int index = 0;  // into ikConstraints() or transformConstraints()
+  std::vector<int> descendants;
+};
+
 // A named set of attachments, keyed by (slot, placeholder name).
 class Skin {
  public:
   explicit Skin(std::string name) : _name(std::move(name)) {}
   const std::string& name() const { return _name; }
+  // Constraints marked skin-required that this skin turns on.
+  bool hasConstraint(std::string_view name) const {
+    for (const std::string& n : _constraints)
+      if (n == name) return true;
+    return false;
+  }
+  void addConstraint(std::string name) { _constraints.push_back(std::move(name)); }
   const Attachment* find(int slot, int placeholder) const {
     const auto it = _attachments.find(key(slot, placeholder));
     return it == _attachments.end() ? nullptr : it->second.get();
@@ -128,6 +174,7 @@ class Skin {
   }
   std::string _name;
   std::unordered_map<uint64_t, std::shared_ptr<Attachment>> _attachments;
+  std::vector<std::string> _constraints;
 };
 
 // Axis-aligned box in skeleton space (y up). Empty when width or height is negative.
@@ -163,6 +210,12 @@ class SkeletonData {
   const std::vector<EventData>& events() const { return _events; }
   const std::vector<std::unique_ptr<Animation>>& animations() const { return _animations; }
   const Skin* defaultSkin() const { return _defaultSkin; }
+  const std::vector<IkConstraintData>& ikConstraints() const { return _ik; }
+  const std::vector<TransformConstraintData>& transformConstraints() const { return _transform; }
+  // IK and transform constraints in the order they run (by `order`).
+  const std::vector<ConstraintStep>& constraintSteps() const { return _constraintSteps; }
+  const IkConstraintData* findIkConstraint(std::string_view name) const;
+  const TransformConstraintData* findTransformConstraint(std::string_view name) const;
   const Atlas& atlas() const { return *_atlas; }
 
   const BoneData* findBone(std::string_view name) const;
@@ -187,6 +240,9 @@ class SkeletonData {
   float _x = 0, _y = 0, _width = 0, _height = 0, _scale = 1;
   std::vector<BoneData> _bones;
   std::vector<SlotData> _slots;
+  std::vector<IkConstraintData> _ik;
+  std::vector<TransformConstraintData> _transform;
+  std::vector<ConstraintStep> _constraintSteps;
   std::vector<std::unique_ptr<Skin>> _skins;
   const Skin* _defaultSkin = nullptr;
   std::vector<EventData> _events;

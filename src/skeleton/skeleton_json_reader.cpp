@@ -25,14 +25,16 @@ class SkeletonJsonReader {
     readHeader(root);
     readBones(root);
     readSlots(root);
+    readIkConstraints(root);
+    readTransformConstraints(root);
+    orderConstraints();
     readSkins(root);
     resolveLinkedMeshes();
     readEvents(root);
     readAnimations(root);
-    for (const char* ignored : {"ik", "transform", "path", "physics"}) {
+    for (const char* ignored : {"path", "physics"}) {
       if (root.contains(ignored) && !root[ignored].empty()) {
-        std::fprintf(stderr, "%s: constraints (ik, transform, path, physics) are ignored\n",
-                     _d._fileName.c_str());
+        std::fprintf(stderr, "%s: path and physics constraints are not applied\n", _d._fileName.c_str());
         break;
       }
     }
@@ -61,6 +63,13 @@ class SkeletonJsonReader {
 
   int integer(const Json& j, const char* key, int def) const {
     return whole(num(j, key, static_cast<float>(def)), -1000000000, 1000000000, key);
+  }
+
+  bool boolean(const Json& j, const char* key, bool def) const {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return def;
+    if (!it->is_boolean()) fail(std::string("'") + key + "' is not true or false");
+    return it->get<bool>();
   }
 
   std::string str(const Json& j, const char* key, const std::string& def = {}) const {
@@ -219,6 +228,108 @@ class SkeletonJsonReader {
     }
   }
 
+  // ----- constraints ---------------------------------------------------------------------------
+  // name, order, skin, bones (names), target (a bone name) of any constraint.
+  template <typename Data>
+  void readConstraintCommon(const Json& j, const char* kind, int index, Data& c) {
+    _where = std::string(kind) + " constraint #" + std::to_string(index);
+    if (!j.is_object()) fail("is not an object");
+    c.name = str(j, "name");
+    if (c.name.empty()) fail("has no name");
+    _where = std::string(kind) + " constraint '" + c.name + "'";
+    c.order = integer(j, "order", 0);
+    c.skinRequired = boolean(j, "skin", false);
+    for (const Json& b : objectOrArray(j, "bones", true)) {
+      if (!b.is_string()) fail("'bones' holds something that is not a bone name");
+      c.bones.push_back(boneIndex(b.get<std::string>()));
+    }
+    if (c.bones.empty()) fail("constrains no bones");
+    const std::string target = str(j, "target");
+    if (target.empty()) fail("has no target");
+    c.target = boneIndex(target);
+    for (int b : c.bones) {
+      if (b == c.target) fail("constrains its own target '" + target + "'");
+    }
+  }
+
+  void readIkConstraints(const Json& root) {
+    _where = "ik";
+    for (const Json& j : objectOrArray(root, "ik", true)) {
+      IkConstraintData c;
+      readConstraintCommon(j, "IK", static_cast<int>(_d._ik.size()), c);
+      if (_d.findIkConstraint(c.name)) fail("is defined twice");
+      if (c.bones.size() > 2) fail("constrains more than two bones");
+      if (c.bones.size() == 2 && _d._bones[static_cast<size_t>(c.bones[1])].parent != c.bones[0])
+        fail("its second bone is not a child of the first");
+      c.mix = num(j, "mix", 1);
+      c.softness = num(j, "softness", 0) * _scale;
+      c.bendDirection = boolean(j, "bendPositive", true) ? 1 : -1;
+      c.compress = boolean(j, "compress", false);
+      c.stretch = boolean(j, "stretch", false);
+      c.uniform = boolean(j, "uniform", false);
+      _d._ik.push_back(std::move(c));
+    }
+  }
+
+  void readTransformConstraints(const Json& root) {
+    _where = "transform";
+    for (const Json& j : objectOrArray(root, "transform", true)) {
+      TransformConstraintData c;
+      readConstraintCommon(j, "transform", static_cast<int>(_d._transform.size()), c);
+      if (_d.findTransformConstraint(c.name)) fail("is defined twice");
+      c.offsetRotation = num(j, "rotation", 0);
+      c.offsetX = num(j, "x", 0) * _scale;
+      c.offsetY = num(j, "y", 0) * _scale;
+      c.offsetScaleX = num(j, "scaleX", 0);
+      c.offsetScaleY = num(j, "scaleY", 0);
+      c.offsetShearY = num(j, "shearY", 0);
+      // Older files name the mixes rotateMix, translateMix, scaleMix and shearMix.
+      c.mixRotate = num(j, "mixRotate", num(j, "rotateMix", 1));
+      c.mixX = num(j, "mixX", num(j, "translateMix", 1));
+      c.mixY = num(j, "mixY", j.contains("mixX") ? c.mixX : num(j, "translateMix", 1));
+      c.mixScaleX = num(j, "mixScaleX", num(j, "scaleMix", 1));
+      c.mixScaleY = num(j, "mixScaleY", j.contains("mixScaleX") ? c.mixScaleX : num(j, "scaleMix", 1));
+      c.mixShearY = num(j, "mixShearY", num(j, "shearMix", 1));
+      c.local = boolean(j, "local", false);
+      c.relative = boolean(j, "relative", false);
+      _d._transform.push_back(std::move(c));
+    }
+  }
+
+  // The per-frame pass: constraints by ascending order (IK before transform, then file order,
+  // when orders are equal), each with the bones below its constrained bones.
+  void orderConstraints() {
+    struct Entry {
+      int order;
+      ConstraintStep::Kind kind;
+      int index;
+      const std::vector<int>* bones;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < _d._ik.size(); ++i)
+      entries.push_back({_d._ik[i].order, ConstraintStep::Kind::Ik, static_cast<int>(i), &_d._ik[i].bones});
+    for (size_t i = 0; i < _d._transform.size(); ++i)
+      entries.push_back({_d._transform[i].order, ConstraintStep::Kind::Transform, static_cast<int>(i),
+                         &_d._transform[i].bones});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& x, const Entry& y) { return x.order < y.order; });
+    const size_t n = _d._bones.size();
+    for (const Entry& e : entries) {
+      std::vector<char> constrained(n, 0), below(n, 0);
+      for (int b : *e.bones) constrained[static_cast<size_t>(b)] = 1;
+      ConstraintStep step;
+      step.kind = e.kind;
+      step.index = e.index;
+      for (size_t i = 0; i < n; ++i) {
+        const int parent = _d._bones[i].parent;
+        below[i] =
+            parent >= 0 && (constrained[static_cast<size_t>(parent)] || below[static_cast<size_t>(parent)]);
+        if (below[i] && !constrained[i]) step.descendants.push_back(static_cast<int>(i));
+      }
+      _d._constraintSteps.push_back(std::move(step));
+    }
+  }
+
   void readSkins(const Json& root) {
     const auto it = root.find("skins");
     if (it == root.end() || it->is_null()) return;
@@ -227,6 +338,13 @@ class SkeletonJsonReader {
         _where = "skins";
         if (!js.is_object()) fail("an entry is not an object");
         readSkin(str(js, "name"), objectOrArray(js, "attachments", false));
+        // Skin-required constraints this skin turns on.
+        for (const char* kind : {"ik", "transform", "path", "physics"}) {
+          for (const Json& name : objectOrArray(js, kind, true)) {
+            if (!name.is_string()) fail(std::string("'") + kind + "' holds something that is not a name");
+            _d._skins.back()->addConstraint(name.get<std::string>());
+          }
+        }
       }
     } else if (it->is_object()) {  // older form: { skinName: { slot: { ... } } }
       for (const auto& [name, js] : it->items()) readSkin(name, js);
@@ -529,6 +647,7 @@ class SkeletonJsonReader {
       readBoneTimelines(name, ja, timelines);
       readSlotTimelines(name, ja, timelines);
       readDeformTimelines(name, ja, timelines);
+      readConstraintTimelines(name, ja, timelines);
       readDrawOrder(name, ja, timelines);
       readEventKeys(name, ja, timelines);
       float duration = 0;
@@ -621,6 +740,53 @@ class SkeletonJsonReader {
           fail("unknown slot timeline type");
         }
       }
+    }
+  }
+
+  void readConstraintTimelines(const std::string& anim, const Json& ja,
+                               std::vector<std::unique_ptr<Timeline>>& out) {
+    for (const auto& [name, keys] : objectOrArray(ja, "ik", false).items()) {
+      _where = "animation '" + anim + "', IK constraint '" + name + "'";
+      const IkConstraintData* c = _d.findIkConstraint(name);
+      if (!c) fail("unknown IK constraint");
+      if (!keys.is_array()) fail("keys are not an array");
+      auto t = std::make_unique<IkConstraintTimeline>(static_cast<int>(c - _d._ik.data()));
+      for (const Json& key : keys) {
+        if (!key.is_object()) fail("a key is not an object");
+        t->times.push_back(num(key, "time", 0));
+        t->values.push_back(num(key, "mix", 1));
+        t->values.push_back(num(key, "softness", 0) * _scale);
+        t->bendDirections.push_back(boolean(key, "bendPositive", true) ? 1 : -1);
+        t->compress.push_back(boolean(key, "compress", false));
+        t->stretch.push_back(boolean(key, "stretch", false));
+        readCurve(key, 2, 1, t->curves);
+        CurveSegment& soft = t->curves.back();  // softness is a length
+        soft.cy1 *= _scale;
+        soft.cy2 *= _scale;
+      }
+      checkTimes(*t);
+      out.push_back(std::move(t));
+    }
+    for (const auto& [name, keys] : objectOrArray(ja, "transform", false).items()) {
+      _where = "animation '" + anim + "', transform constraint '" + name + "'";
+      const TransformConstraintData* c = _d.findTransformConstraint(name);
+      if (!c) fail("unknown transform constraint");
+      if (!keys.is_array()) fail("keys are not an array");
+      auto t = std::make_unique<TransformConstraintTimeline>(static_cast<int>(c - _d._transform.data()));
+      for (const Json& key : keys) {
+        if (!key.is_object()) fail("a key is not an object");
+        t->times.push_back(num(key, "time", 0));
+        const float rotate = num(key, "mixRotate", num(key, "rotateMix", 1));
+        const float x = num(key, "mixX", num(key, "translateMix", 1));
+        const float y = num(key, "mixY", x);
+        const float scaleX = num(key, "mixScaleX", num(key, "scaleMix", 1));
+        const float scaleY = num(key, "mixScaleY", scaleX);
+        const float shearY = num(key, "mixShearY", num(key, "shearMix", 1));
+        for (float v : {rotate, x, y, scaleX, scaleY, shearY}) t->values.push_back(v);
+        readCurve(key, 6, 1, t->curves);
+      }
+      checkTimes(*t);
+      out.push_back(std::move(t));
     }
   }
 
@@ -811,6 +977,18 @@ const Skin* SkeletonData::findSkin(std::string_view name) const {
 const Animation* SkeletonData::findAnimation(std::string_view name) const {
   for (const auto& a : _animations)
     if (a->name() == name) return a.get();
+  return nullptr;
+}
+
+const IkConstraintData* SkeletonData::findIkConstraint(std::string_view name) const {
+  for (const IkConstraintData& c : _ik)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+const TransformConstraintData* SkeletonData::findTransformConstraint(std::string_view name) const {
+  for (const TransformConstraintData& c : _transform)
+    if (c.name == name) return &c;
   return nullptr;
 }
 

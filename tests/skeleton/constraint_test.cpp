@@ -1,0 +1,213 @@
+// IK and transform constraints against poses computed by hand from constraints.json:
+//   arm: upper (origin, length 10) and lower (at 10 along upper, length 10) reach goal (10, 10);
+//        the triangle is right-angled, so bending positive gives upper 0° / lower 90°, and
+//        negative upper 90° / lower −90°.
+//   point: aim (under "turned", rotated 90°) points at spot, 135° clockwise of world x.
+//   copy: copier takes lower's world rotation, after arm (order 1 > 0; listed first in the file).
+//   follow: follower moves halfway to leader's rotation + 15° and position, takes its x scale.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "skeleton/animation_state.h"
+#include "skeleton/skeleton.h"
+#include "skeleton/skeleton_error.h"
+#include "skeleton_test_support.h"
+
+namespace fluzz::skeleton {
+namespace {
+
+constexpr float kTolerance = 1e-3f;
+
+std::shared_ptr<const SkeletonData> fixture() {
+  return test::loadFixture("constraints.json");
+}
+
+// Applied local rotation in (-180, 180].
+float localRotation(const Bone& b) {
+  return b.arotation - 360 * std::ceil(b.arotation / 360 - 0.5f);
+}
+
+// World position of the bone's tip (its length along its x axis).
+std::pair<float, float> tip(const Bone& b) {
+  const float l = b.data().length;
+  return {b.a * l + b.worldX, b.c * l + b.worldY};
+}
+
+TEST(ConstraintTest, SetupPoseSolvesInOrder) {
+  Skeleton skeleton(fixture());
+  skeleton.updateWorldTransform();
+  const Bone& upper = *skeleton.findBone("upper");
+  const Bone& lower = *skeleton.findBone("lower");
+  EXPECT_NEAR(localRotation(upper), 0, kTolerance);
+  EXPECT_NEAR(localRotation(lower), 90, kTolerance);
+  EXPECT_NEAR(tip(lower).first, 10, kTolerance);
+  EXPECT_NEAR(tip(lower).second, 10, kTolerance);
+  // The local pose animations write stays as it was.
+  EXPECT_EQ(lower.rotation, 0);
+
+  // copy ran after arm: lower points straight up.
+  EXPECT_NEAR(skeleton.findBone("copier")->worldRotationX(), 90, kTolerance);
+  EXPECT_NEAR(skeleton.findBone("copier")->worldX, -50, kTolerance);
+
+  // follow: rotation 10 + (60 + 15 − 10) / 2, position halfway to (40, 20), x scale 2.
+  const Bone& follower = *skeleton.findBone("follower");
+  EXPECT_NEAR(follower.worldRotationX(), 42.5f, kTolerance);
+  EXPECT_NEAR(follower.worldX, 45, kTolerance);
+  EXPECT_NEAR(follower.worldY, 10, kTolerance);
+  EXPECT_NEAR(follower.worldScaleX(), 2, kTolerance);
+  EXPECT_NEAR(follower.worldScaleY(), 1, kTolerance);
+  // Its applied pose says the same, and its child follows it.
+  EXPECT_NEAR(follower.arotation, 42.5f, kTolerance);
+  EXPECT_NEAR(follower.ascaleX, 2, kTolerance);
+  EXPECT_NEAR(follower.ax, 45, kTolerance);
+  const Bone& tail = *skeleton.findBone("tail");
+  const float r = 42.5f * 3.14159265f / 180;
+  EXPECT_NEAR(tail.worldX, 45 + 20 * std::cos(r), kTolerance);
+  EXPECT_NEAR(tail.worldY, 10 + 20 * std::sin(r), kTolerance);
+
+  // A second pass from the same local pose gives the same result (nothing accumulates).
+  skeleton.updateWorldTransform();
+  EXPECT_NEAR(localRotation(lower), 90, kTolerance);
+  EXPECT_NEAR(follower.worldRotationX(), 42.5f, kTolerance);
+}
+
+struct IkCase {
+  int bend;
+  float mix;
+  float upper, lower;  // expected applied local rotations
+};
+
+TEST(ConstraintTest, TwoBoneBendDirectionAndMix) {
+  const IkCase cases[] = {{1, 1, 0, 90}, {1, 0.5f, 0, 45}, {-1, 1, 90, -90}, {-1, 0.5f, 45, -45}};
+  Skeleton skeleton(fixture());
+  for (const IkCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bend " << c.bend << ", mix " << c.mix);
+    skeleton.setBonesToSetupPose();
+    IkConstraint& arm = *skeleton.findIkConstraint("arm");
+    arm.bendDirection = c.bend;
+    arm.mix = c.mix;
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(localRotation(*skeleton.findBone("upper")), c.upper, kTolerance);
+    EXPECT_NEAR(localRotation(*skeleton.findBone("lower")), c.lower, kTolerance);
+  }
+}
+
+// Mirrored or scaled skeletons reach the (mirrored, scaled) goal with the same local angles.
+TEST(ConstraintTest, TwoBoneUnderSkeletonScaleAndMirror) {
+  const std::pair<float, float> scales[] = {{-1, 1}, {1, -1}, {2, 2}, {-0.5f, 0.5f}};
+  Skeleton skeleton(fixture());
+  for (const auto& [sx, sy] : scales) {
+    SCOPED_TRACE(testing::Message() << "scale " << sx << ", " << sy);
+    skeleton.setScale(sx, sy);
+    skeleton.updateWorldTransform();
+    const Bone& lower = *skeleton.findBone("lower");
+    EXPECT_NEAR(tip(lower).first, 10 * sx, kTolerance);
+    EXPECT_NEAR(tip(lower).second, 10 * sy, kTolerance);
+    EXPECT_NEAR(localRotation(*skeleton.findBone("upper")), 0, kTolerance);
+    EXPECT_NEAR(localRotation(lower), 90, kTolerance);
+  }
+}
+
+// Out of reach the chain points straight at the goal; with stretch the parent scales by
+// distance / reach = 30 / 20.
+TEST(ConstraintTest, TwoBoneOutOfReachAndStretch) {
+  Skeleton skeleton(fixture());
+  for (const bool stretch : {false, true}) {
+    SCOPED_TRACE(stretch ? "stretch" : "no stretch");
+    skeleton.setBonesToSetupPose();
+    skeleton.findBone("goal")->y = -30;
+    skeleton.findBone("goal")->x = 0;
+    skeleton.findIkConstraint("arm")->stretch = stretch;
+    skeleton.updateWorldTransform();
+    const Bone& lower = *skeleton.findBone("lower");
+    EXPECT_NEAR(skeleton.findBone("upper")->worldRotationX(), -90, kTolerance);
+    EXPECT_NEAR(lower.worldRotationX(), -90, kTolerance);
+    EXPECT_NEAR(tip(lower).first, 0, kTolerance);
+    EXPECT_NEAR(tip(lower).second, stretch ? -30 : -20, kTolerance);
+    EXPECT_NEAR(skeleton.findBone("upper")->ascaleX, stretch ? 1.5f : 1, kTolerance);
+  }
+}
+
+// point only runs while the skin that lists it is shown. aim's world angle is −135°, i.e.
+// 135° locally under its parent turned by 90°; compress shortens it to the target's distance.
+TEST(ConstraintTest, OneBoneWithSkinMixAndCompress) {
+  Skeleton skeleton(fixture());
+  skeleton.updateWorldTransform();
+  const Bone& aim = *skeleton.findBone("aim");
+  EXPECT_NEAR(aim.worldRotationX(), 90, kTolerance);  // not solved: skin "aiming" not shown
+  skeleton.setSkinByName("aiming");
+  skeleton.updateWorldTransform();
+  EXPECT_NEAR(aim.worldRotationX(), -135, kTolerance);
+  EXPECT_NEAR(localRotation(aim), 135, kTolerance);
+
+  IkConstraint& point = *skeleton.findIkConstraint("point");
+  point.mix = 0.5f;
+  skeleton.updateWorldTransform();
+  EXPECT_NEAR(localRotation(aim), 67.5f, kTolerance);  // halfway from 0° the short way
+
+  point.mix = 1;
+  point.compress = true;
+  skeleton.updateWorldTransform();
+  EXPECT_NEAR(aim.ascaleX, std::sqrt(200.0f) / 20, kTolerance);
+  EXPECT_NEAR(tip(aim).first, -10, kTolerance);
+  EXPECT_NEAR(tip(aim).second, -30, kTolerance);
+}
+
+// Timelines: at 0.5 s "relax" has the arm's mix at 0.5 and follow's rotate and translate mixes
+// at 0.25 (and its scale mix at 0); "flip" bends the arm the other way.
+TEST(ConstraintTest, TimelinesDriveTheMixesAndBend) {
+  const auto data = fixture();
+  Skeleton skeleton(data);
+  AnimationState state(data);
+  state.setAnimationByName(0, "relax", false);
+  state.update(0.5f);
+  state.apply(skeleton);
+  skeleton.updateWorldTransform();
+  EXPECT_NEAR(skeleton.findIkConstraint("arm")->mix, 0.5f, 1e-5);
+  EXPECT_NEAR(localRotation(*skeleton.findBone("lower")), 45, kTolerance);
+  const Bone& follower = *skeleton.findBone("follower");
+  EXPECT_NEAR(follower.worldRotationX(), 10 + 65 * 0.25f, kTolerance);
+  EXPECT_NEAR(follower.worldX, 47.5f, kTolerance);
+  EXPECT_NEAR(follower.worldY, 5, kTolerance);
+  EXPECT_NEAR(follower.worldScaleX(), 1, kTolerance);
+
+  state.setAnimationByName(0, "flip", false);
+  state.update(0.1f);
+  state.apply(skeleton);  // starts from the setup pose: mix 1 again
+  skeleton.updateWorldTransform();
+  EXPECT_EQ(skeleton.findIkConstraint("arm")->bendDirection, -1);
+  EXPECT_NEAR(localRotation(*skeleton.findBone("upper")), 90, kTolerance);
+  EXPECT_NEAR(localRotation(*skeleton.findBone("lower")), -90, kTolerance);
+}
+
+TEST(ConstraintTest, BadConstraintsNameTheElement) {
+  const auto atlas = Atlas::parse("p.png\nsize: 4, 4\n", "c.atlas.txt");
+  const std::string bones =
+      R"("bones": [ { "name": "root" }, { "name": "a", "parent": "root" }, { "name": "b", "parent": "root" } ])";
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("ik": [ { "name": "k", "bones": [ "a" ], "target": "nope" } ])",
+       "IK constraint 'k': unknown bone 'nope'"},
+      {R"("ik": [ { "name": "k", "bones": [ "a", "b" ], "target": "root" } ])",
+       "IK constraint 'k': its second bone is not a child of the first"},
+      {R"("ik": [ { "name": "k", "bones": [ "a" ], "target": "a" } ])", "constrains its own target 'a'"},
+      {R"("transform": [ { "name": "t", "bones": [ ], "target": "a" } ])",
+       "transform constraint 't': constrains no bones"},
+      {R"("animations": { "x": { "ik": { "zz": [ { } ] } } })", "IK constraint 'zz': unknown IK constraint"},
+  };
+  for (const auto& [section, message] : cases) {
+    SCOPED_TRACE(section);
+    try {
+      SkeletonData::parse("{" + bones + ", " + section + "}", "c.json", atlas);
+      ADD_FAILURE() << "no error";
+    } catch (const SkeletonError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("c.json"), std::string::npos) << what;
+      EXPECT_NE(what.find(message), std::string::npos) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fluzz::skeleton
