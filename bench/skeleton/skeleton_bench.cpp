@@ -90,7 +90,7 @@ Json curveKey(float time, const char* field, float value, bool bezier) {
   return k;
 }
 
-std::string skeletonJson() {
+std::string skeletonJson(bool constraints = false) {
   Json bones = Json::array({{{"name", "root"}}});
   for (int i = 1; i < kBones; ++i) {
     bones.push_back({{"name", "b" + std::to_string(i)},
@@ -159,22 +159,32 @@ std::string skeletonJson() {
                {"slots", slotArray},
                {"skins", Json::array({{{"name", "default"}, {"attachments", attachments}}})},
                {"animations", animations}};
+  if (constraints) {
+    // Two two-bone IK chains (b4 is a child of b2, b10 of b5) and a transform constraint.
+    root["ik"] = Json::array({{{"name", "leg"}, {"bones", {"b2", "b4"}}, {"target", "b3"}},
+                              {{"name", "arm"}, {"order", 1}, {"bones", {"b5", "b10"}}, {"target", "b7"}}});
+    root["transform"] = Json::array(
+        {{{"name", "copy"}, {"order", 2}, {"bones", {"b20"}}, {"target", "b6"}, {"mixRotate", 0.5}}});
+  }
   return root.dump();
 }
 
+std::shared_ptr<const sk::SkeletonAssets> makePet(bool constraints) {
+  auto a = std::make_shared<sk::SkeletonAssets>();
+  a->atlas = sk::Atlas::parse(atlasText(), "pet.atlas.txt");
+  a->data = sk::SkeletonData::parse(skeletonJson(constraints), "pet.json", a->atlas);
+  a->textures = sk::AtlasTextures::fromImages(*a->atlas, {pageImage()});
+  return a;
+}
+
 std::shared_ptr<const sk::SkeletonAssets> generatedPet() {
-  static const auto assets = [] {
-    auto a = std::make_shared<sk::SkeletonAssets>();
-    a->atlas = sk::Atlas::parse(atlasText(), "pet.atlas.txt");
-    a->data = sk::SkeletonData::parse(skeletonJson(), "pet.json", a->atlas);
-    a->textures = sk::AtlasTextures::fromImages(*a->atlas, {pageImage()});
-    return a;
-  }();
+  static const auto assets = makePet(false);
   return assets;
 }
 
 void BM_UpdateApply40Bones(benchmark::State& state) {
-  sk::SkeletonDrawable pet(generatedPet());
+  static const auto withConstraints = makePet(true);
+  sk::SkeletonDrawable pet(state.range(0) ? withConstraints : generatedPet());
   auto& anim = pet.animationState();
   anim.setAnimationByName(0, "walk", true);
   anim.setAnimationByName(1, "wave", true);
@@ -190,7 +200,8 @@ void BM_UpdateApply40Bones(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["bones"] = static_cast<double>(pet.skeleton().bones().size());
 }
-BENCHMARK(BM_UpdateApply40Bones);
+// Argument 1: the same skeleton with two two-bone IK chains and a transform constraint.
+BENCHMARK(BM_UpdateApply40Bones)->Arg(0)->Arg(1);
 
 // tint: called before every frame (may change the skeleton's colour); null = none.
 void drawLoop(benchmark::State& state, sk::SkeletonDrawable& pet, float scale,

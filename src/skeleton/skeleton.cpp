@@ -540,24 +540,17 @@ void Skeleton::applyTransform(const TransformConstraint& tc) {
       bone.worldX += (pointX - bone.worldX) * tc.mixX;
       bone.worldY += (pointY - bone.worldY) * tc.mixY;
     }
-    if (tc.mixScaleX != 0) {
-      const float s = std::hypot(bone.a, bone.c);
-      if (s > 1e-6f) {
-        const float wanted = data.relative ? s * ((targetScaleX - 1 + data.offsetScaleX) * tc.mixScaleX + 1)
-                                           : s + (targetScaleX + data.offsetScaleX - s) * tc.mixScaleX;
-        bone.a *= wanted / s;
-        bone.c *= wanted / s;
-      }
-    }
-    if (tc.mixScaleY != 0) {
-      const float s = std::hypot(bone.b, bone.d);
-      if (s > 1e-6f) {
-        const float wanted = data.relative ? s * ((targetScaleY - 1 + data.offsetScaleY) * tc.mixScaleY + 1)
-                                           : s + (targetScaleY + data.offsetScaleY - s) * tc.mixScaleY;
-        bone.b *= wanted / s;
-        bone.d *= wanted / s;
-      }
-    }
+    // Scales one world axis (ux, uy) towards the target's length of that axis.
+    const auto scaleAxis = [&](float& ux, float& uy, float targetScale, float offset, float mix) {
+      const float len = std::hypot(ux, uy);
+      if (mix == 0 || len < 1e-6f) return;
+      const float wanted = data.relative ? len * ((targetScale - 1 + offset) * mix + 1)
+                                         : len + (targetScale + offset - len) * mix;
+      ux *= wanted / len;
+      uy *= wanted / len;
+    };
+    scaleAxis(bone.a, bone.c, targetScaleX, data.offsetScaleX, tc.mixScaleX);
+    scaleAxis(bone.b, bone.d, targetScaleY, data.offsetScaleY, tc.mixScaleY);
     if (tc.mixShearY != 0) {
       // The angle from the x axis to the y axis (90 without shear).
       const float xAngle = std::atan2(bone.c, bone.a) * kRadDeg;

@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -140,7 +139,6 @@ TEST(PaintTest, MeshHasNoSeamsBetweenTriangles) {
       }
       EXPECT_GT(inside, 1500);
       EXPECT_EQ(seams, 0) << "of " << inside << " inner pixels";
-      if (std::getenv("FLUZZ_DUMP")) image.save(QString("/tmp/skel/seam_%1_%2.png").arg(mirror).arg(smooth));
     }
   }
 }
