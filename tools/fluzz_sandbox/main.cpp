@@ -1,0 +1,271 @@
+// fluzz-sandbox: plays with the world and the generated pets without signing in.
+//
+//   fluzz-sandbox [--size WxH] [--pets N] [--content DIR]
+//       a window with N pets; A adds a pet, R removes the designs of the newest pet, C clears,
+//       Esc quits; press, click, drag, throw and hover the pets with the mouse.
+//   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
+//       F frames of 1/60 s on a manual clock, painted into an image; prints the mean and the
+//       99th percentile of the frame cost split into physics, logic and painting, and the
+//       resident memory.
+//
+// The content tree defaults to ../content next to the executable (the build's generated
+// content); skeletons are unpacked into the application support directory (FLUZZ_APP_DIR, or a
+// temporary folder when unset).
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "fluzz/fluzz_state.h"
+#include "my_game/dev_content.h"
+#include "my_game/my_game_view.h"
+#include "my_game/units.h"
+#include "my_game/world_painter.h"
+#include "service/all_services.h"
+#include "service/fluzz_info_service.h"
+#include "utils/clock.h"
+#include "utils/random.h"
+#include "widgets/game/my_game_widget.h"
+
+using namespace fluzz;
+
+namespace {
+
+std::vector<const FluzzInfo*> designs() {
+  std::vector<const FluzzInfo*> list;
+  for (const auto& info : AllServices::instance().fluzzInfo.get().all()) list.push_back(&info);
+  return list;
+}
+
+const FluzzInfo& designAt(int i) {
+  static const auto all = designs();
+  return *all[static_cast<size_t>(i) % all.size()];
+}
+
+long residentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+struct Stats {
+  std::vector<double> values;
+  void add(double ms) { values.push_back(ms); }
+  double mean() const {
+    double s = 0;
+    for (double v : values) s += v;
+    return values.empty() ? 0 : s / values.size();
+  }
+  double p99() const {
+    if (values.empty()) return 0;
+    auto sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(sorted.size() * 0.99))];
+  }
+};
+
+int runOffscreen(QSize size, int pets, int frames) {
+  auto clock = std::make_shared<ManualClock>();
+  Clock::install(clock);
+  ScreenNotify screen;
+  MyGameViewModel viewModel(screen);
+  MyGameView view(viewModel);
+  screen.updateRect(size);
+  view.updateScreenSize();
+  QElapsedTimer loadTimer;
+  loadTimer.start();
+  for (int i = 0; i < pets; ++i) viewModel.addFluzz(designAt(i));
+  view.processLifecycle();
+  const double loadMs = loadTimer.nsecsElapsed() / 1e6;
+
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  DirtyRegionTracker dirty;
+  Stats physics, logic, paint, total;
+  const double dt = 1.0 / 60;
+  for (int f = 0; f < frames; ++f) {
+    clock->advanceMs(16);
+    if (f % 4 == 0) clock->advanceMs(1);  // 16.75 ms on average: close to 60 frames per second
+    view.tick(dt);
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    const QRegion region = dirty.collect(view);
+    {
+      QPainter painter(&image);
+      paintWorld(painter, view, region);
+    }
+    const double p = view.lastPhysicsNs() / 1e6, l = view.lastLogicNs() / 1e6, d = t.nsecsElapsed() / 1e6;
+    physics.add(p);
+    logic.add(l);
+    paint.add(d);
+    total.add(p + l + d);
+  }
+  std::vector<int> states(32, 0);
+  for (const auto& pet : viewModel.fluzzs())
+    if (pet->currentState()) states[static_cast<int>(pet->currentState()->kind())]++;
+  std::printf("pets %d, frames %d, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n", pets, frames,
+              size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
+  std::printf("frame cost ms   mean    p99\n");
+  std::printf("  physics     %7.3f %7.3f\n", physics.mean(), physics.p99());
+  std::printf("  logic       %7.3f %7.3f\n", logic.mean(), logic.p99());
+  std::printf("  painting    %7.3f %7.3f\n", paint.mean(), paint.p99());
+  std::printf("  total       %7.3f %7.3f\n", total.mean(), total.p99());
+  std::printf("resident memory %.1f MB\n", residentKb() / 1024.0);
+  std::printf("states at the end:");
+  for (int k = 0; k < 32; ++k)
+    if (states[k]) std::printf(" %s=%d", stateKindName(static_cast<StateKind>(k)), states[k]);
+  std::printf("\n");
+  Clock::install(nullptr);
+  return 0;
+}
+
+// The window: the world widget plus pointer routing to the pet under the pointer.
+class SandboxWindow : public QWidget {
+ public:
+  SandboxWindow(QSize size, int pets) : _view(_viewModel), _widget(_view, this) {
+    setWindowTitle(QStringLiteral("fluzz-sandbox"));
+    resize(size);
+    _widget.resize(size);
+    setMouseTracking(true);
+    _widget.setMouseTracking(true);
+    _widget.setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(40, 44, 52));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    _screen.updateRect(size);
+    _view.updateScreenSize();
+    for (int i = 0; i < pets; ++i) addPet();
+    _widget.afterFrame = [this] {
+      if (_hovered && !_pressed) _hovered->currentState()->hover(*_hovered);
+    };
+    _widget.start();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    switch (e->key()) {
+      case Qt::Key_A:
+        addPet();
+        break;
+      case Qt::Key_R:
+        if (!_viewModel.fluzzs().empty()) _viewModel.removeFluzz(_viewModel.fluzzs().back()->info());
+        break;
+      case Qt::Key_C:
+        _screen.updateRect(size());
+        break;
+      case Qt::Key_Escape:
+        close();
+        break;
+      default:
+        QWidget::keyPressEvent(e);
+    }
+  }
+  void resizeEvent(QResizeEvent*) override {
+    _widget.resize(size());
+    if (_screen.rect().size() != QSizeF(size())) {
+      _screen.updateRect(size());
+      _view.updateScreenSize();
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    _pressed = petAt(e->position());
+    if (_pressed && _pressed->currentState())
+      _pressed->currentState()->pointerDown(*_pressed, OffsetEx::toGamePoint(e->position()));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const b2Vec2 p = OffsetEx::toGamePoint(e->position());
+    if (_pressed) {
+      if (_pressed->currentState()) _pressed->currentState()->pointerMove(*_pressed, p);
+    } else {
+      _hovered = petAt(e->position());
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    if (_pressed && _pressed->currentState()) _pressed->currentState()->pointerUp(*_pressed);
+    _pressed.reset();
+  }
+
+ private:
+  void addPet() { _viewModel.addFluzz(designAt(_added++)); }
+  std::shared_ptr<Fluzz> petAt(QPointF pixel) {
+    const QPointF world(pixel.x() / 10, pixel.y() / 10);
+    auto& list = _viewModel.fluzzs();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if ((*it)->getBounds().contains(world) || (*it)->getTalkBounds().contains(world)) return *it;
+    return nullptr;
+  }
+
+  ScreenNotify _screen;
+  MyGameViewModel _viewModel{_screen};
+  MyGameView _view;
+  MyGameWidget _widget;
+  std::shared_ptr<Fluzz> _pressed, _hovered;
+  int _added = 0;
+};
+
+QSize parseSize(const QString& text) {
+  const auto parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2) return {};
+  return {parts[0].toInt(), parts[1].toInt()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("The Fluzz world with generated pets."));
+  parser.addHelpOption();
+  QCommandLineOption offscreen(QStringLiteral("offscreen"),
+                               QStringLiteral("Run without a window and report frame costs."));
+  QCommandLineOption petsOpt(QStringLiteral("pets"), QStringLiteral("Pets to put on screen."),
+                             QStringLiteral("N"), QStringLiteral("5"));
+  QCommandLineOption framesOpt(QStringLiteral("frames"), QStringLiteral("Frames to run offscreen."),
+                               QStringLiteral("F"), QStringLiteral("600"));
+  QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("World size in logical pixels."),
+                             QStringLiteral("WxH"), QStringLiteral("1280x720"));
+  QCommandLineOption contentOpt(QStringLiteral("content"), QStringLiteral("Generated content folder."),
+                                QStringLiteral("DIR"),
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/../content"));
+  QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed for repeatable runs."),
+                             QStringLiteral("S"));
+  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt});
+  parser.process(app);
+
+  const QSize size = parseSize(parser.value(sizeOpt));
+  const int pets = parser.value(petsOpt).toInt();
+  const int frames = parser.value(framesOpt).toInt();
+  if (size.isEmpty() || pets < 0 || frames < 0) {
+    std::fprintf(stderr, "fluzz-sandbox: bad --size, --pets or --frames\n");
+    return 2;
+  }
+  if (parser.isSet(seedOpt)) Random::installSeed(parser.value(seedOpt).toULongLong());
+
+  QTemporaryDir scratch;
+  if (qEnvironmentVariableIsEmpty("FLUZZ_APP_DIR")) qputenv("FLUZZ_APP_DIR", scratch.path().toUtf8());
+  try {
+    DevContent::install(parser.value(contentOpt));
+    DevContent::startLocalAchievements();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fluzz-sandbox: %s\n", e.what());
+    return 1;
+  }
+
+  if (parser.isSet(offscreen)) return runOffscreen(size, pets, frames);
+  SandboxWindow window(size, pets);
+  window.show();
+  return app.exec();
+}
