@@ -5,6 +5,7 @@
 //
 //   pane_control_probe.exe <expected platform version>            every case
 //   pane_control_probe.exe --version-only <expected version>      only "getPlatformVersion"
+//   pane_control_probe.exe --click-through                         presses through the colour key
 //
 // Prints one line per failed check and exits with 1 when any failed. Expects two monitors, the
 // primary 1920x1080 and a second one 640x1400, both at (0, 0) (Wine on a two-screen Xinerama
@@ -500,6 +501,85 @@ void registeredAgain(Host& first, HWND window) {
   EXPECT_EQ(show(static_cast<long long>(ownDisplayChanges - ownBefore)), show(1LL));
 }
 
+// ---- click-through --------------------------------------------------------------------------
+
+// Presses the windows of the click-through case received, as "<window> <x> <y>" in screen
+// coordinates.
+std::vector<std::string> presses;
+
+void recordPress(const char* who, HWND window, LPARAM lParam) {
+  POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(window, &p);
+  presses.push_back(std::string(who) + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+}
+
+LRESULT CALLBACK desktopStandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) recordPress("below", window, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The pet window as the application paints it: black where nothing is drawn, one white
+// "pet" at (100, 100) to (300, 300).
+LRESULT CALLBACK paintedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) recordPress("fluzz", window, lParam);
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT all{0, 0, 4000, 4000};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RECT pet{100, 100, 300, 300};
+    FillRect(dc, &pet, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Pumps messages until `count` presses arrived or 20 s passed.
+bool waitForPresses(size_t count) {
+  const ULONGLONG end = GetTickCount64() + 20000;
+  while (presses.size() < count && GetTickCount64() < end) {
+    pumpMessages();
+    Sleep(10);
+  }
+  return presses.size() >= count;
+}
+
+// With the window transparent, a press on a black pixel reaches the window below it and one on
+// the painted pet reaches the window. The presses come from outside (run_wine_test.sh clicks
+// through the X server after each "ready:" line): first at (500, 500) while the window is
+// still opaque, then at (500, 500) and (150, 150) once it is transparent.
+int clickThrough() {
+  WNDCLASSW below{};
+  below.lpfnWndProc = desktopStandInProc;
+  below.lpszClassName = L"FluzzProbeBelow";
+  below.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  RegisterClassW(&below);
+  WNDCLASSW painted{};
+  painted.lpfnWndProc = paintedWindowProc;
+  painted.lpszClassName = L"FluzzProbePainted";
+  RegisterClassW(&painted);
+  CreateWindowExW(0, L"FluzzProbeBelow", L"below", WS_POPUP | WS_VISIBLE, 0, 0, 1920, 1080, nullptr, nullptr,
+                  nullptr, nullptr);
+  HWND window = CreateWindowExW(0, L"FluzzProbePainted", L"fluzz", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800,
+                                nullptr, nullptr, nullptr, nullptr);
+  pumpMessages();
+  Host host;
+  if (!host.load("pane_control_plugin.dll", "PaneControlPluginCApiRegisterWithRegistrar")) return 1;
+
+  scope = "click-through";
+  std::printf("ready: opaque\n");
+  EXPECT_TRUE(waitForPresses(1));
+  EXPECT_EQ(host.text("setBackgroundTransparency", EncodableMap{{"transparent", true}}), "true");
+  EXPECT_EQ(windowRect(window), (Rect{0, 0, 1000, 800}));
+  pumpMessages();
+  std::printf("ready: transparent\n");
+  EXPECT_TRUE(waitForPresses(3));
+  EXPECT_EQ(presses, (std::vector<std::string>{"fluzz 500 500", "below 500 500", "fluzz 150 150"}));
+  std::printf("%s\n", failures ? "FAILED" : "passed");
+  return failures ? 1 : 0;
+}
+
 void registeredWithoutTheWindow() {
   scope = "registered without the window";
   Host host;
@@ -513,13 +593,14 @@ void registeredWithoutTheWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc == 2 && std::string(argv[1]) == "--click-through") return clickThrough();
   const bool versionOnly = argc == 3 && std::string(argv[1]) == "--version-only";
   if (argc != 2 && !versionOnly) {
-    std::printf("usage: %s [--version-only] <expected platform version>\n", argv[0]);
+    std::printf("usage: %s [--version-only] <expected platform version> | --click-through\n", argv[0]);
     return 2;
   }
   const std::string expectedVersion = argv[argc - 1];
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   if (versionOnly) {
     createWindow();

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs pane_control_probe.exe under Wine on a private two-monitor X display, in one fresh Wine
-# prefix booted once for all runs: first every case with Wine claiming Windows 10, then only
-# the platform version as older systems report it (one copy of the program per version, since
-# Wine sets the version per program name). Usage: run_wine_test.sh <bin folder>.
-# A missing tool skips the test (exit 77) on a developer machine and fails it under CI.
+# prefix booted once for all runs: first every case with Wine claiming Windows 10, then presses
+# through the transparent window, then only the platform version as older systems report it
+# (one copy of the program per version, since Wine sets the version per program name).
+# Usage: run_wine_test.sh <bin folder>. A missing tool skips the test (exit 77) on a developer
+# machine and fails it under CI.
 set -u
 bin=$1
 
@@ -15,8 +16,8 @@ missing() {
   fi
   exit 77
 }
-for tool in wine wineboot wineserver Xvfb; do
-  command -v "$tool" >/dev/null || missing "$tool is not installed (packages wine, wine64, xvfb)"
+for tool in wine wineboot wineserver Xvfb xdotool; do
+  command -v "$tool" >/dev/null || missing "$tool is not installed (packages wine, wine64, xvfb, xdotool)"
 done
 for file in pane_control_probe.exe pane_control_plugin.dll version_probe_plugin.dll; do
   [ -f "$bin/$file" ] || missing "$file was not built (the MinGW-w64 cross compiler g++-mingw-w64-x86-64)"
@@ -79,6 +80,30 @@ cd "$work/run" || exit 1
 status=0
 echo "== every case, as Windows 10"
 wine probe_win10.exe "Windows 10+" || status=1
+
+# Presses through the X server, as a user's would arrive, each after the probe says it is ready.
+echo "== click-through"
+wine probe_win10.exe --click-through >"$work/click.log" 2>&1 &
+probe=$!
+waitForLine() {
+  for _ in $(seq 300); do
+    grep -q "^$1" "$work/click.log" && return 0
+    kill -0 "$probe" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+if waitForLine "ready: opaque"; then
+  xdotool mousemove 500 500 click 1
+  if waitForLine "ready: transparent"; then
+    xdotool mousemove 500 500 click 1
+    sleep 0.3
+    xdotool mousemove 150 150 click 1
+  fi
+fi
+wait "$probe" || status=1
+cat "$work/click.log"
+
 for pair in "${versions[@]:1}"; do
   echo "== platform version as ${pair%%:*}"
   wine "probe_${pair%%:*}.exe" --version-only "${pair#*:}" || status=1
