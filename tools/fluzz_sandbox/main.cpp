@@ -6,7 +6,7 @@
 //   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
 //       F frames of 1/60 s on a manual clock, painted into an image; prints the mean and the
 //       99th percentile of the frame cost split into physics, logic and painting, and the
-//       resident memory.
+//       resident memory; --image FILE saves the last frame.
 //
 // The content tree defaults to ../content next to the executable (the build's generated
 // content); skeletons are unpacked into the application support directory (FLUZZ_APP_DIR, or a
@@ -75,7 +75,7 @@ struct Stats {
   }
 };
 
-int runOffscreen(QSize size, int pets, int frames) {
+int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
   auto clock = std::make_shared<ManualClock>();
   Clock::install(clock);
   ScreenNotify screen;
@@ -123,6 +123,14 @@ int runOffscreen(QSize size, int pets, int frames) {
   std::printf("  painting    %7.3f %7.3f\n", paint.mean(), paint.p99());
   std::printf("  total       %7.3f %7.3f\n", total.mean(), total.p99());
   std::printf("resident memory %.1f MB\n", residentKb() / 1024.0);
+  if (!imagePath.isEmpty()) {
+    // The last frame over a dark desktop.
+    QImage shot(size, QImage::Format_ARGB32_Premultiplied);
+    shot.fill(QColor(40, 44, 52));
+    QPainter(&shot).drawImage(0, 0, image);
+    if (!shot.save(imagePath))
+      std::fprintf(stderr, "fluzz-sandbox: cannot write %s\n", qPrintable(imagePath));
+  }
   std::printf("states at the end:");
   for (int k = 0; k < 32; ++k)
     if (states[k]) std::printf(" %s=%d", stateKindName(static_cast<StateKind>(k)), states[k]);
@@ -240,9 +248,12 @@ int main(int argc, char** argv) {
   QCommandLineOption contentOpt(QStringLiteral("content"), QStringLiteral("Generated content folder."),
                                 QStringLiteral("DIR"),
                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../content"));
+  QCommandLineOption imageOpt(QStringLiteral("image"),
+                              QStringLiteral("Offscreen: save the last frame as an image."),
+                              QStringLiteral("FILE"));
   QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed for repeatable runs."),
                              QStringLiteral("S"));
-  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt});
+  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt});
   parser.process(app);
 
   const QSize size = parseSize(parser.value(sizeOpt));
@@ -264,7 +275,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (parser.isSet(offscreen)) return runOffscreen(size, pets, frames);
+  if (parser.isSet(offscreen)) return runOffscreen(size, pets, frames, parser.value(imageOpt));
   SandboxWindow window(size, pets);
   window.show();
   return app.exec();
