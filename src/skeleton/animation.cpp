@@ -209,6 +209,32 @@ void TransformConstraintTimeline::propertyIds(std::vector<uint64_t>& out) const 
   out.push_back(propertyId(Property::TransformConstraint, constraint));
 }
 
+void PathConstraintTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  float v[3];
+  if (!sample(time, v)) return;
+  PathConstraint& c = skeleton.pathConstraints()[static_cast<size_t>(constraint)];
+  switch (kind) {
+    case Kind::Position:
+      c.position = lerp(c.position, v[0], alpha);
+      break;
+    case Kind::Spacing:
+      c.spacing = lerp(c.spacing, v[0], alpha);
+      break;
+    case Kind::Mix:
+      c.mixRotate = lerp(c.mixRotate, v[0], alpha);
+      c.mixX = lerp(c.mixX, v[1], alpha);
+      c.mixY = lerp(c.mixY, v[2], alpha);
+      break;
+  }
+}
+
+void PathConstraintTimeline::propertyIds(std::vector<uint64_t>& out) const {
+  const Property p = kind == Kind::Position  ? Property::PathPosition
+                     : kind == Kind::Spacing ? Property::PathSpacing
+                                             : Property::PathMix;
+  out.push_back(propertyId(p, constraint));
+}
+
 void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, float, EventSink*) const {
   const int k = keyBefore(time);
   if (k < 0) return;

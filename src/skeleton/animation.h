@@ -70,7 +70,10 @@ enum class Property : uint32_t {
   Event,
   Rgb2,
   IkConstraint,
-  TransformConstraint
+  TransformConstraint,
+  PathPosition,
+  PathSpacing,
+  PathMix
 };
 inline uint64_t propertyId(Property p, int target) {
   return (static_cast<uint64_t>(p) << 32) | static_cast<uint32_t>(target);
@@ -154,6 +157,18 @@ class TransformConstraintTimeline : public CurveTimeline {
   void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
   void propertyIds(std::vector<uint64_t>& out) const override;
   int constraint;  // index into SkeletonData::transformConstraints()
+};
+
+// A path constraint's position, spacing, or mixes (rotate, x, y).
+class PathConstraintTimeline : public CurveTimeline {
+ public:
+  enum class Kind { Position, Spacing, Mix };
+  PathConstraintTimeline(Kind kind, int constraint)
+      : CurveTimeline(kind == Kind::Mix ? 3 : 1), kind(kind), constraint(constraint) {}
+  void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
+  void propertyIds(std::vector<uint64_t>& out) const override;
+  Kind kind;
+  int constraint;  // index into SkeletonData::pathConstraints()
 };
 
 class AttachmentTimeline : public Timeline {

@@ -23,6 +23,49 @@ Bounds DrawList::bounds() const {
   return b;
 }
 
+namespace {
+
+// World positions of `count` vertices fixed to `bone` (x, y each) or, when `bones` is not empty,
+// weighted over several bones (see MeshAttachment); deform offsets are added when they fit.
+void appendWorldVertices(const Skeleton& skeleton, const Bone& bone, int count,
+                         const std::vector<float>& vertices, const std::vector<int>& bones,
+                         const std::vector<float>& deform, size_t deformLength, std::vector<float>& out) {
+  const bool deformed = !deform.empty() && deform.size() == deformLength;
+  if (bones.empty()) {
+    for (int v = 0; v < count; ++v) {
+      float lx = vertices[v * 2], ly = vertices[v * 2 + 1];
+      if (deformed) {
+        lx += deform[v * 2];
+        ly += deform[v * 2 + 1];
+      }
+      out.push_back(bone.a * lx + bone.b * ly + bone.worldX);
+      out.push_back(bone.c * lx + bone.d * ly + bone.worldY);
+    }
+    return;
+  }
+  const auto& all = skeleton.bones();
+  size_t bi = 0, wi = 0;
+  for (int v = 0; v < count; ++v) {
+    const int n = bones[bi++];
+    float wx = 0, wy = 0;
+    for (int k = 0; k < n; ++k, ++bi, ++wi) {
+      const Bone& b = all[static_cast<size_t>(bones[bi])];
+      float bx = vertices[wi * 3], by = vertices[wi * 3 + 1];
+      const float w = vertices[wi * 3 + 2];
+      if (deformed) {
+        bx += deform[wi * 2];
+        by += deform[wi * 2 + 1];
+      }
+      wx += (b.a * bx + b.b * by + b.worldX) * w;
+      wy += (b.c * bx + b.d * by + b.worldY) * w;
+    }
+    out.push_back(wx);
+    out.push_back(wy);
+  }
+}
+
+}  // namespace
+
 int computeWorldVertices(const Skeleton& skeleton, const Slot& slot, const Attachment& attachment,
                          std::vector<float>& out) {
   const Bone& bone = slot.bone();
@@ -35,41 +78,16 @@ int computeWorldVertices(const Skeleton& skeleton, const Slot& slot, const Attac
     }
     return 4;
   }
+  if (attachment.type == AttachmentType::Path) {
+    const auto& p = static_cast<const PathAttachment&>(attachment);
+    static const std::vector<float> kNoDeform;
+    appendWorldVertices(skeleton, bone, p.vertexCount, p.vertices, p.bones, kNoDeform, 0, out);
+    return p.vertexCount;
+  }
   if (attachment.type != AttachmentType::Mesh) return 0;
   const auto& m = static_cast<const MeshAttachment&>(attachment);
-  const std::vector<float>& deform = slot.deform;
-  const bool deformed = deform.size() == static_cast<size_t>(m.deformLength());
-  if (!m.weighted()) {
-    for (int v = 0; v < m.vertexCount; ++v) {
-      float lx = m.vertices[v * 2], ly = m.vertices[v * 2 + 1];
-      if (deformed) {
-        lx += deform[v * 2];
-        ly += deform[v * 2 + 1];
-      }
-      out.push_back(bone.a * lx + bone.b * ly + bone.worldX);
-      out.push_back(bone.c * lx + bone.d * ly + bone.worldY);
-    }
-    return m.vertexCount;
-  }
-  const auto& bones = skeleton.bones();
-  size_t bi = 0, wi = 0;
-  for (int v = 0; v < m.vertexCount; ++v) {
-    const int count = m.bones[bi++];
-    float wx = 0, wy = 0;
-    for (int k = 0; k < count; ++k, ++bi, ++wi) {
-      const Bone& b = bones[static_cast<size_t>(m.bones[bi])];
-      float bx = m.vertices[wi * 3], by = m.vertices[wi * 3 + 1];
-      const float w = m.vertices[wi * 3 + 2];
-      if (deformed) {
-        bx += deform[wi * 2];
-        by += deform[wi * 2 + 1];
-      }
-      wx += (b.a * bx + b.b * by + b.worldX) * w;
-      wy += (b.c * bx + b.d * by + b.worldY) * w;
-    }
-    out.push_back(wx);
-    out.push_back(wy);
-  }
+  appendWorldVertices(skeleton, bone, m.vertexCount, m.vertices, m.bones, slot.deform,
+                      static_cast<size_t>(m.deformLength()), out);
   return m.vertexCount;
 }
 

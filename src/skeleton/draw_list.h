@@ -45,8 +45,8 @@ class DrawList {
 // world transforms (call Skeleton::updateWorldTransform first).
 void buildDrawList(const Skeleton& skeleton, DrawList& out);
 
-// Appends the world positions (x, y pairs) of a region or mesh attachment shown on `slot`;
-// returns the number of vertices (0 for attachments that are not drawn).
+// Appends the world positions (x, y pairs) of a region, mesh or path attachment shown on `slot`;
+// returns the number of vertices (0 for other attachments).
 int computeWorldVertices(const Skeleton& skeleton, const Slot& slot, const Attachment& attachment,
                          std::vector<float>& out);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "skeleton/draw_list.h"
 #include "skeleton/skeleton_error.h"
 
 namespace fluzz::skeleton {
@@ -258,6 +259,8 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : _data(std::move(d
   for (const IkConstraintData& c : _data->ikConstraints()) _ik.emplace_back(c);
   _transform.reserve(_data->transformConstraints().size());
   for (const TransformConstraintData& c : _data->transformConstraints()) _transform.emplace_back(c);
+  _path.reserve(_data->pathConstraints().size());
+  for (const PathConstraintData& c : _data->pathConstraints()) _path.emplace_back(c);
   cacheSetupAttachments();
   setSlotsToSetupPose();
   updateWorldTransform();
@@ -265,6 +268,12 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : _data(std::move(d
 
 IkConstraint* Skeleton::findIkConstraint(std::string_view name) {
   for (IkConstraint& c : _ik)
+    if (c.data->name == name) return &c;
+  return nullptr;
+}
+
+PathConstraint* Skeleton::findPathConstraint(std::string_view name) {
+  for (PathConstraint& c : _path)
     if (c.data->name == name) return &c;
   return nullptr;
 }
@@ -304,6 +313,8 @@ void Skeleton::cacheSetupAttachments() {
   for (IkConstraint& c : _ik)
     c.active = !c.data->skinRequired || (_skin && _skin->hasConstraint(c.data->name));
   for (TransformConstraint& c : _transform)
+    c.active = !c.data->skinRequired || (_skin && _skin->hasConstraint(c.data->name));
+  for (PathConstraint& c : _path)
     c.active = !c.data->skinRequired || (_skin && _skin->hasConstraint(c.data->name));
   _setupAttachments.resize(_slots.size());
   for (size_t i = 0; i < _slots.size(); ++i) {
@@ -353,6 +364,7 @@ void Skeleton::setBonesToSetupPose() {
   for (Bone& b : _bones) b.setToSetupPose();
   for (IkConstraint& c : _ik) c.setToSetupPose();
   for (TransformConstraint& c : _transform) c.setToSetupPose();
+  for (PathConstraint& c : _path) c.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -373,10 +385,14 @@ void Skeleton::updateWorldTransform() {
       const IkConstraint& c = _ik[static_cast<size_t>(step.index)];
       if (!c.active) continue;
       applyIk(c);
-    } else {
+    } else if (step.kind == ConstraintStep::Kind::Transform) {
       const TransformConstraint& c = _transform[static_cast<size_t>(step.index)];
       if (!c.active) continue;
       applyTransform(c);
+    } else {
+      const PathConstraint& c = _path[static_cast<size_t>(step.index)];
+      if (!c.active) continue;
+      applyPath(c);
     }
     for (int i : step.descendants) _bones[static_cast<size_t>(i)].updateWorldTransformFromApplied(*this);
   }
@@ -562,6 +578,141 @@ void Skeleton::applyTransform(const TransformConstraint& tc) {
       const float y = (yAngle + r) * kDegRad;
       bone.b = std::cos(y) * len;
       bone.d = std::sin(y) * len;
+    }
+    bone.updateAppliedFromWorld(*this);
+  }
+}
+
+namespace {
+constexpr int kPathSteps = 24;  // samples per Bézier curve for arc lengths
+}  // namespace
+
+void Skeleton::pathPoint(float s, bool closed, float& x, float& y, float& angle) const {
+  const std::vector<float>& len = _pathLengths;
+  const std::vector<float>& pts = _pathPoints;
+  const size_t count = len.size();
+  const float total = len.back();
+  // Segment [j - 1, j] of the samples holding s; outside an open path, the end segments extended.
+  size_t j;
+  if (closed) {
+    s = std::fmod(s, total);
+    if (s < 0) s += total;
+  }
+  if (s <= 0) {
+    j = 1;
+  } else if (s >= total) {
+    j = count - 1;
+  } else {
+    j = static_cast<size_t>(std::upper_bound(len.begin(), len.end(), s) - len.begin());
+    j = std::clamp<size_t>(j, 1, count - 1);
+  }
+  const float x0 = pts[(j - 1) * 2], y0 = pts[(j - 1) * 2 + 1];
+  const float x1 = pts[j * 2], y1 = pts[j * 2 + 1];
+  const float segment = len[j] - len[j - 1];
+  const float dx = x1 - x0, dy = y1 - y0;
+  angle = std::atan2(dy, dx) * kRadDeg;
+  const float t = segment > 0 ? (s - len[j - 1]) / segment : 0;
+  x = x0 + dx * t;
+  y = y0 + dy * t;
+}
+
+void Skeleton::applyPath(const PathConstraint& pc) {
+  const PathConstraintData& data = *pc.data;
+  const Slot& slot = _slots[static_cast<size_t>(data.target)];
+  const Attachment* attachment = slot.attachment();
+  if (!attachment || attachment->type != AttachmentType::Path) return;
+  if (pc.mixRotate == 0 && pc.mixX == 0 && pc.mixY == 0) return;
+  const auto& path = static_cast<const PathAttachment&>(*attachment);
+
+  // Sample the curves in world space: curve c runs from point c (vertex 3c + 1) through its
+  // handle after (3c + 2) and the next point's handle before (3c + 3) to that point (3c + 4);
+  // a closed path adds a curve from the last point back to the first.
+  _pathWorld.clear();
+  const int n = computeWorldVertices(*this, slot, path, _pathWorld);
+  const int points = n / 3;
+  const int curves = path.closed ? points : points - 1;
+  if (curves < 1) return;
+  _pathPoints.clear();
+  _pathLengths.clear();
+  const auto vx = [&](int i) { return _pathWorld[static_cast<size_t>(i % n) * 2]; };
+  const auto vy = [&](int i) { return _pathWorld[static_cast<size_t>(i % n) * 2 + 1]; };
+  for (int c = 0; c < curves; ++c) {
+    const int i = 3 * c + 1;
+    for (int k = c == 0 ? 0 : 1; k <= kPathSteps; ++k) {
+      const float t = static_cast<float>(k) / kPathSteps, u = 1 - t;
+      const float w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+      const float x = w0 * vx(i) + w1 * vx(i + 1) + w2 * vx(i + 2) + w3 * vx(i + 3);
+      const float y = w0 * vy(i) + w1 * vy(i + 1) + w2 * vy(i + 2) + w3 * vy(i + 3);
+      if (_pathPoints.empty()) {
+        _pathLengths.push_back(0);
+      } else {
+        const float px = _pathPoints[_pathPoints.size() - 2], py = _pathPoints.back();
+        _pathLengths.push_back(_pathLengths.back() + std::hypot(x - px, y - py));
+      }
+      _pathPoints.push_back(x);
+      _pathPoints.push_back(y);
+    }
+  }
+  const float total = _pathLengths.back();
+  if (!(total > 0)) return;
+
+  // Distance along the path of every bone, and of the point after the last one (for chains).
+  using P = PathConstraintData;
+  const float units = std::sqrt(std::fabs(scaleX * scaleY));  // skeleton units to world units
+  const size_t count = data.bones.size();
+  float lengthSum = 0;
+  for (int b : data.bones) lengthSum += worldLength(_bones[static_cast<size_t>(b)]);
+  _pathDistances.resize(count + 1);
+  float s = data.positionMode == P::PositionMode::Percent ? pc.position * total : pc.position * units;
+  for (size_t i = 0; i <= count; ++i) {
+    _pathDistances[i] = s;
+    if (i == count) break;
+    const float length = worldLength(_bones[static_cast<size_t>(data.bones[i])]);
+    switch (data.spacingMode) {
+      case P::SpacingMode::Length:
+        s += length + pc.spacing * units;
+        break;
+      case P::SpacingMode::Fixed:
+        s += pc.spacing * units;
+        break;
+      case P::SpacingMode::Percent:
+        s += pc.spacing * total;
+        break;
+      case P::SpacingMode::Proportional:
+        s += lengthSum > 0 ? pc.spacing * total * length / lengthSum : 0;
+        break;
+    }
+  }
+
+  for (size_t i = 0; i < count; ++i) {
+    Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
+    if (i > 0) bone.updateWorldTransformFromApplied(*this);  // its parent may have moved just now
+    float x, y, tangent;
+    pathPoint(_pathDistances[i], path.closed, x, y, tangent);
+    float goal = tangent, reach = 0;
+    if (data.rotateMode != P::RotateMode::Tangent) {
+      float nx, ny, unused;
+      pathPoint(_pathDistances[i + 1], path.closed, nx, ny, unused);
+      goal = std::atan2(ny - y, nx - x) * kRadDeg;
+      reach = std::hypot(nx - x, ny - y);
+    }
+    bone.worldX += (x - bone.worldX) * pc.mixX;
+    bone.worldY += (y - bone.worldY) * pc.mixY;
+    if (pc.mixRotate != 0) {
+      const float r = wrapDegrees(goal + data.offsetRotation - xAxisAngle(bone)) * pc.mixRotate * kDegRad;
+      const float cs = std::cos(r), sn = std::sin(r);
+      const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
+      const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
+      bone.a = na;
+      bone.b = nb;
+      bone.c = nc;
+      bone.d = nd;
+      const float length = worldLength(bone);
+      if (data.rotateMode == P::RotateMode::ChainScale && length > 1e-4f) {
+        const float f = (length + (reach - length) * pc.mixRotate) / length;
+        bone.a *= f;
+        bone.c *= f;
+      }
     }
     bone.updateAppliedFromWorld(*this);
   }

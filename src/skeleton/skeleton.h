@@ -109,6 +109,20 @@ struct TransformConstraint {
   bool active = true;
 };
 
+struct PathConstraint {
+  explicit PathConstraint(const PathConstraintData& d) : data(&d) { setToSetupPose(); }
+  void setToSetupPose() {
+    position = data->position;
+    spacing = data->spacing;
+    mixRotate = data->mixRotate;
+    mixX = data->mixX;
+    mixY = data->mixY;
+  }
+  const PathConstraintData* data;
+  float position = 0, spacing = 0, mixRotate = 1, mixX = 1, mixY = 1;
+  bool active = true;
+};
+
 class Skeleton {
  public:
   explicit Skeleton(std::shared_ptr<const SkeletonData> data);
@@ -131,6 +145,8 @@ class Skeleton {
   std::vector<TransformConstraint>& transformConstraints() { return _transform; }
   IkConstraint* findIkConstraint(std::string_view name);
   TransformConstraint* findTransformConstraint(std::string_view name);
+  std::vector<PathConstraint>& pathConstraints() { return _path; }
+  PathConstraint* findPathConstraint(std::string_view name);
 
   Bone* findBone(std::string_view name);
   const Bone* findBone(std::string_view name) const;
@@ -166,6 +182,9 @@ class Skeleton {
   void cacheSetupAttachments();
   void applyIk(const IkConstraint& constraint);
   void applyTransform(const TransformConstraint& constraint);
+  void applyPath(const PathConstraint& constraint);
+  // Point and tangent angle (degrees) at arc length s along the sampled path in _pathPoints.
+  void pathPoint(float s, bool closed, float& x, float& y, float& angle) const;
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
@@ -174,6 +193,10 @@ class Skeleton {
   std::vector<Slot*> _drawOrder;
   std::vector<IkConstraint> _ik;
   std::vector<TransformConstraint> _transform;
+  std::vector<PathConstraint> _path;
+  // Scratch space of the path constraints, kept between frames: world vertices, sampled points
+  // (x, y) and the arc length at each, and the bones' distances along the path.
+  std::vector<float> _pathWorld, _pathPoints, _pathLengths, _pathDistances;
   const Skin* _skin = nullptr;
 };
 

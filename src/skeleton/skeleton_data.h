@@ -99,7 +99,21 @@ struct MeshAttachment : Attachment {
   }
 };
 
-// Attachments we read but do not draw (bounding boxes, points, clipping, paths).
+// A chain of cubic Bézier curves that path constraints place bones along. Every point of the
+// path has three vertices: the handle before it, the point, the handle after it (x, y each).
+// Vertices are bone-space x, y (unweighted) or, when weighted, laid out like a weighted mesh's.
+struct PathAttachment : Attachment {
+  PathAttachment() : Attachment(AttachmentType::Path) {}
+  int vertexCount = 0;
+  std::vector<float> vertices;
+  std::vector<int> bones;
+  std::vector<float> lengths;  // setup-pose length up to the end of each curve (not used to place)
+  bool closed = false;         // a last curve runs from the last point back to the first
+  bool constantSpeed = true;
+  bool weighted() const { return !bones.empty(); }
+};
+
+// Attachments we read but do not draw (bounding boxes, points, clipping).
 struct OtherAttachment : Attachment {
   explicit OtherAttachment(AttachmentType t) : Attachment(t) {}
 };
@@ -134,12 +148,34 @@ struct TransformConstraintData {
   bool relative = false;
 };
 
+// Places bones along the path shown in the target slot: the first at `position`, the others
+// `spacing` apart, turned along the path (tangent), towards the next bone (chain), or towards it
+// and scaled to reach it (chainScale).
+struct PathConstraintData {
+  enum class PositionMode { Fixed, Percent };
+  enum class SpacingMode { Length, Fixed, Percent, Proportional };
+  enum class RotateMode { Tangent, Chain, ChainScale };
+  std::string name;
+  int order = 0;
+  bool skinRequired = false;
+  std::vector<int> bones;
+  int target = 0;  // slot index
+  PositionMode positionMode = PositionMode::Percent;
+  SpacingMode spacingMode = SpacingMode::Length;
+  RotateMode rotateMode = RotateMode::Tangent;
+  float offsetRotation = 0;
+  float position = 0;  // world units (fixed) or a fraction of the path's length (percent)
+  float spacing =
+      0;  // added to each bone's length (length), units (fixed) or fractions (percent, proportional)
+  float mixRotate = 1, mixX = 1, mixY = 1;
+};
+
 // One constraint of the per-frame pass, in the order they run, with the bones whose world
 // transforms must be recomputed after it (descendants of the constrained bones, parents first).
 struct ConstraintStep {
-  enum class Kind { Ik, Transform };
+  enum class Kind { Ik, Transform, Path };
   Kind kind = Kind::Ik;
-  int index = 0;  // into ikConstraints() or transformConstraints()
+  int index = 0;  // into ikConstraints(), transformConstraints() or pathConstraints()
   std::vector<int> descendants;
 };
 
@@ -212,7 +248,9 @@ class SkeletonData {
   const Skin* defaultSkin() const { return _defaultSkin; }
   const std::vector<IkConstraintData>& ikConstraints() const { return _ik; }
   const std::vector<TransformConstraintData>& transformConstraints() const { return _transform; }
-  // IK and transform constraints in the order they run (by `order`).
+  const std::vector<PathConstraintData>& pathConstraints() const { return _path; }
+  const PathConstraintData* findPathConstraint(std::string_view name) const;
+  // IK, transform and path constraints in the order they run (by `order`).
   const std::vector<ConstraintStep>& constraintSteps() const { return _constraintSteps; }
   const IkConstraintData* findIkConstraint(std::string_view name) const;
   const TransformConstraintData* findTransformConstraint(std::string_view name) const;
@@ -242,6 +280,7 @@ class SkeletonData {
   std::vector<SlotData> _slots;
   std::vector<IkConstraintData> _ik;
   std::vector<TransformConstraintData> _transform;
+  std::vector<PathConstraintData> _path;
   std::vector<ConstraintStep> _constraintSteps;
   std::vector<std::unique_ptr<Skin>> _skins;
   const Skin* _defaultSkin = nullptr;

@@ -27,17 +27,14 @@ class SkeletonJsonReader {
     readSlots(root);
     readIkConstraints(root);
     readTransformConstraints(root);
+    readPathConstraints(root);
     orderConstraints();
     readSkins(root);
     resolveLinkedMeshes();
     readEvents(root);
     readAnimations(root);
-    for (const char* ignored : {"path", "physics"}) {
-      if (root.contains(ignored) && !root[ignored].empty()) {
-        std::fprintf(stderr, "%s: path and physics constraints are not applied\n", _d._fileName.c_str());
-        break;
-      }
-    }
+    if (root.contains("physics") && !root["physics"].empty())
+      std::fprintf(stderr, "%s: physics constraints are not applied\n", _d._fileName.c_str());
   }
 
  private:
@@ -231,7 +228,7 @@ class SkeletonJsonReader {
   // ----- constraints ---------------------------------------------------------------------------
   // name, order, skin, bones (names), target (a bone name) of any constraint.
   template <typename Data>
-  void readConstraintCommon(const Json& j, const char* kind, int index, Data& c) {
+  void readConstraintCommon(const Json& j, const char* kind, int index, Data& c, bool boneTarget = true) {
     _where = std::string(kind) + " constraint #" + std::to_string(index);
     if (!j.is_object()) fail("is not an object");
     c.name = str(j, "name");
@@ -244,6 +241,7 @@ class SkeletonJsonReader {
       c.bones.push_back(boneIndex(b.get<std::string>()));
     }
     if (c.bones.empty()) fail("constrains no bones");
+    if (!boneTarget) return;
     const std::string target = str(j, "target");
     if (target.empty()) fail("has no target");
     c.target = boneIndex(target);
@@ -296,6 +294,56 @@ class SkeletonJsonReader {
     }
   }
 
+  void readPathConstraints(const Json& root) {
+    _where = "path";
+    for (const Json& j : objectOrArray(root, "path", true)) {
+      PathConstraintData c;
+      readConstraintCommon(j, "path", static_cast<int>(_d._path.size()), c, false);  // targets a slot
+      if (_d.findPathConstraint(c.name)) fail("is defined twice");
+      const std::string target = str(j, "target");
+      if (target.empty()) fail("has no target");
+      c.target = slotIndex(target);
+      using P = PathConstraintData;
+      const std::string position = str(j, "positionMode", "percent");
+      if (position == "fixed")
+        c.positionMode = P::PositionMode::Fixed;
+      else if (position != "percent")
+        fail("unknown position mode '" + position + "'");
+      const std::string spacing = str(j, "spacingMode", "length");
+      if (spacing == "fixed")
+        c.spacingMode = P::SpacingMode::Fixed;
+      else if (spacing == "percent")
+        c.spacingMode = P::SpacingMode::Percent;
+      else if (spacing == "proportional")
+        c.spacingMode = P::SpacingMode::Proportional;
+      else if (spacing != "length")
+        fail("unknown spacing mode '" + spacing + "'");
+      const std::string rotate = str(j, "rotateMode", "tangent");
+      if (rotate == "chain")
+        c.rotateMode = P::RotateMode::Chain;
+      else if (rotate == "chainScale")
+        c.rotateMode = P::RotateMode::ChainScale;
+      else if (rotate != "tangent")
+        fail("unknown rotate mode '" + rotate + "'");
+      c.offsetRotation = num(j, "rotation", 0);
+      c.position = num(j, "position", 0) * positionScale(c);
+      c.spacing = num(j, "spacing", 0) * spacingScale(c);
+      c.mixRotate = num(j, "mixRotate", num(j, "rotateMix", 1));
+      c.mixX = num(j, "mixX", num(j, "translateMix", 1));
+      c.mixY = num(j, "mixY", j.contains("mixX") ? c.mixX : num(j, "translateMix", 1));
+      _d._path.push_back(std::move(c));
+    }
+  }
+
+  // Lengths in the file are scaled at load; fractions are not.
+  float positionScale(const PathConstraintData& c) const {
+    return c.positionMode == PathConstraintData::PositionMode::Fixed ? _scale : 1;
+  }
+  float spacingScale(const PathConstraintData& c) const {
+    using S = PathConstraintData::SpacingMode;
+    return c.spacingMode == S::Length || c.spacingMode == S::Fixed ? _scale : 1;
+  }
+
   // The per-frame pass: constraints by ascending order (IK before transform, then file order,
   // when orders are equal), each with the bones below its constrained bones.
   void orderConstraints() {
@@ -311,6 +359,9 @@ class SkeletonJsonReader {
     for (size_t i = 0; i < _d._transform.size(); ++i)
       entries.push_back({_d._transform[i].order, ConstraintStep::Kind::Transform, static_cast<int>(i),
                          &_d._transform[i].bones});
+    for (size_t i = 0; i < _d._path.size(); ++i)
+      entries.push_back(
+          {_d._path[i].order, ConstraintStep::Kind::Path, static_cast<int>(i), &_d._path[i].bones});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& x, const Entry& y) { return x.order < y.order; });
     const size_t n = _d._bones.size();
@@ -439,7 +490,19 @@ class SkeletonJsonReader {
       return named(std::make_shared<OtherAttachment>(AttachmentType::BoundingBox), name);
     if (type == "point") return named(std::make_shared<OtherAttachment>(AttachmentType::Point), name);
     if (type == "clipping") return named(std::make_shared<OtherAttachment>(AttachmentType::Clipping), name);
-    if (type == "path") return named(std::make_shared<OtherAttachment>(AttachmentType::Path), name);
+    if (type == "path") {
+      auto p = std::make_shared<PathAttachment>();
+      p->name = name;
+      p->closed = boolean(j, "closed", false);
+      p->constantSpeed = boolean(j, "constantSpeed", true);
+      p->vertexCount = integer(j, "vertexCount", 0);
+      if (p->vertexCount < 0 || p->vertexCount > 65535) fail("path 'vertexCount' is out of range");
+      readVertices(p->vertexCount, floats(j, "vertices"), p->vertices, p->bones, "path");
+      if (p->vertexCount < 6 || p->vertexCount % 3 != 0)
+        fail("a path needs three vertices per point and at least two points");
+      for (float l : floats(j, "lengths")) p->lengths.push_back(l * _scale);
+      return p;
+    }
     fail("unknown attachment type '" + type + "'");
   }
 
@@ -481,39 +544,44 @@ class SkeletonJsonReader {
     }
   }
 
+  // Unweighted: x, y per vertex (scaled). Weighted: per vertex [count, (bone, bindX, bindY,
+  // weight) x count] into bones (count, indices...) and out (bindX, bindY, weight triples).
+  void readVertices(int vertexCount, const std::vector<float>& vertices, std::vector<float>& out,
+                    std::vector<int>& bones, const std::string& what) const {
+    if (vertices.size() == static_cast<size_t>(vertexCount) * 2) {
+      out = vertices;
+      for (float& v : out) v *= _scale;
+      return;
+    }
+    size_t i = 0;
+    for (int v = 0; v < vertexCount; ++v) {
+      if (i >= vertices.size()) fail("weighted " + what + " 'vertices' ends early");
+      const int count = whole(vertices[i++], 0, 1 << 16, "a weighted vertex's bone count");
+      if (count <= 0 || i + static_cast<size_t>(count) * 4 > vertices.size()) {
+        fail("weighted " + what + " 'vertices' are malformed at vertex " + std::to_string(v));
+      }
+      bones.push_back(count);
+      for (int k = 0; k < count; ++k) {
+        const int bone = whole(vertices[i], -1, 1 << 16, "a weighted vertex's bone index");
+        if (bone < 0 || bone >= static_cast<int>(_d._bones.size())) {
+          fail("weighted " + what + " names bone index " + std::to_string(bone) + " that does not exist");
+        }
+        bones.push_back(bone);
+        out.push_back(vertices[i + 1] * _scale);
+        out.push_back(vertices[i + 2] * _scale);
+        out.push_back(vertices[i + 3]);
+        i += 4;
+      }
+    }
+    if (i != vertices.size()) fail("weighted " + what + " 'vertices' has extra values");
+  }
+
   void readMeshGeometry(MeshAttachment& m, const Json& j) {
     const std::vector<float> uvs = floats(j, "uvs");
     if (uvs.empty() || uvs.size() % 2 != 0) fail("mesh 'uvs' must hold x, y pairs");
     if (uvs.size() / 2 > 65535) fail("mesh has more than 65535 vertices");
     m.vertexCount = static_cast<int>(uvs.size() / 2);
-    const std::vector<float> vertices = floats(j, "vertices");
-    if (vertices.size() == uvs.size()) {
-      m.vertices = vertices;
-      for (float& v : m.vertices) v *= _scale;
-    } else {
-      // Weighted: per vertex [count, (bone, bindX, bindY, weight) x count].
-      size_t i = 0;
-      for (int v = 0; v < m.vertexCount; ++v) {
-        if (i >= vertices.size()) fail("weighted mesh 'vertices' ends early");
-        const int count = whole(vertices[i++], 0, 1 << 16, "a weighted vertex's bone count");
-        if (count <= 0 || i + static_cast<size_t>(count) * 4 > vertices.size()) {
-          fail("weighted mesh 'vertices' are malformed at vertex " + std::to_string(v));
-        }
-        m.bones.push_back(count);
-        for (int k = 0; k < count; ++k) {
-          const int bone = whole(vertices[i], -1, 1 << 16, "a weighted vertex's bone index");
-          if (bone < 0 || bone >= static_cast<int>(_d._bones.size())) {
-            fail("weighted mesh names bone index " + std::to_string(bone) + " that does not exist");
-          }
-          m.bones.push_back(bone);
-          m.vertices.push_back(vertices[i + 1] * _scale);
-          m.vertices.push_back(vertices[i + 2] * _scale);
-          m.vertices.push_back(vertices[i + 3]);
-          i += 4;
-        }
-      }
-      if (i != vertices.size()) fail("weighted mesh 'vertices' has extra values");
-    }
+    readVertices(m.vertexCount, floats(j, "vertices"), m.vertices, m.bones, "mesh");
     const std::vector<float> triangles = floats(j, "triangles");
     if (triangles.size() % 3 != 0) fail("mesh 'triangles' is not a list of index triples");
     for (float t : triangles) {
@@ -767,6 +835,37 @@ class SkeletonJsonReader {
       checkTimes(*t);
       out.push_back(std::move(t));
     }
+    for (const auto& [name, jc] : objectOrArray(ja, "path", false).items()) {
+      _where = "animation '" + anim + "', path constraint '" + name + "'";
+      const PathConstraintData* c = _d.findPathConstraint(name);
+      if (!c) fail("unknown path constraint");
+      if (!jc.is_object()) fail("is not an object");
+      const int index = static_cast<int>(c - _d._path.data());
+      for (const auto& [type, keys] : jc.items()) {
+        using K = PathConstraintTimeline::Kind;
+        const K kind = type == "position" ? K::Position : type == "spacing" ? K::Spacing : K::Mix;
+        if (type != "position" && type != "spacing" && type != "mix") fail("unknown timeline '" + type + "'");
+        if (!keys.is_array()) fail("keys are not an array");
+        auto t = std::make_unique<PathConstraintTimeline>(kind, index);
+        const float valueScale = kind == K::Position  ? positionScale(*c)
+                                 : kind == K::Spacing ? spacingScale(*c)
+                                                      : 1;
+        for (const Json& key : keys) {
+          if (!key.is_object()) fail("a key is not an object");
+          t->times.push_back(num(key, "time", 0));
+          if (kind == K::Mix) {
+            const float rotate = num(key, "mixRotate", num(key, "rotateMix", 1));
+            const float x = num(key, "mixX", num(key, "translateMix", 1));
+            for (float v : {rotate, x, num(key, "mixY", x)}) t->values.push_back(v);
+          } else {
+            t->values.push_back(num(key, "value", 0) * valueScale);
+          }
+          readCurve(key, t->valueCount, valueScale, t->curves);
+        }
+        checkTimes(*t);
+        out.push_back(std::move(t));
+      }
+    }
     for (const auto& [name, keys] : objectOrArray(ja, "transform", false).items()) {
       _where = "animation '" + anim + "', transform constraint '" + name + "'";
       const TransformConstraintData* c = _d.findTransformConstraint(name);
@@ -988,6 +1087,12 @@ const IkConstraintData* SkeletonData::findIkConstraint(std::string_view name) co
 
 const TransformConstraintData* SkeletonData::findTransformConstraint(std::string_view name) const {
   for (const TransformConstraintData& c : _transform)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+const PathConstraintData* SkeletonData::findPathConstraint(std::string_view name) const {
+  for (const PathConstraintData& c : _path)
     if (c.name == name) return &c;
   return nullptr;
 }

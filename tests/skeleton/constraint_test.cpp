@@ -195,6 +195,12 @@ TEST(ConstraintTest, BadConstraintsNameTheElement) {
       {R"("transform": [ { "name": "t", "bones": [ ], "target": "a" } ])",
        "transform constraint 't': constrains no bones"},
       {R"("animations": { "x": { "ik": { "zz": [ { } ] } } })", "IK constraint 'zz': unknown IK constraint"},
+      {R"("path": [ { "name": "p", "bones": [ "a" ], "target": "nope" } ])",
+       "path constraint 'p': unknown slot 'nope'"},
+      {R"("slots": [ { "name": "s", "bone": "a" } ],
+          "skins": [ { "name": "default", "attachments": { "s": { "t": {
+            "type": "path", "vertexCount": 3, "vertices": [ 0, 0, 1, 1, 2, 2 ] } } } } ])",
+       "attachment 't': a path needs three vertices per point and at least two points"},
   };
   for (const auto& [section, message] : cases) {
     SCOPED_TRACE(section);
