@@ -425,6 +425,17 @@ float xAxisAngle(const Bone& b) {
   return std::atan2(b.c, b.a) * kRadDeg;
 }
 
+// Turns the bone's world axes by `degrees` about its origin.
+void turnWorld(Bone& bone, float degrees) {
+  const float cs = std::cos(degrees * kDegRad), sn = std::sin(degrees * kDegRad);
+  const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
+  const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
+  bone.a = na;
+  bone.b = nb;
+  bone.c = nc;
+  bone.d = nd;
+}
+
 // Blends an applied rotation from `from` towards `to` by mix, the short way round.
 float mixRotation(float from, float to, float mix) {
   return from + wrapDegrees(to - from) * mix;
@@ -541,13 +552,7 @@ void Skeleton::applyTransform(const TransformConstraint& tc) {
           data.relative
               ? (targetRotation + data.offsetRotation * reflect) * tc.mixRotate
               : wrapDegrees(targetRotation + data.offsetRotation * reflect - xAxisAngle(bone)) * tc.mixRotate;
-      const float cs = std::cos(r * kDegRad), sn = std::sin(r * kDegRad);
-      const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
-      const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
-      bone.a = na;
-      bone.b = nb;
-      bone.c = nc;
-      bone.d = nd;
+      turnWorld(bone, r);
     }
     if (data.relative) {
       bone.worldX += pointX * tc.mixX;
@@ -699,14 +704,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
     bone.worldX += (x - bone.worldX) * pc.mixX;
     bone.worldY += (y - bone.worldY) * pc.mixY;
     if (pc.mixRotate != 0) {
-      const float r = wrapDegrees(goal + data.offsetRotation - xAxisAngle(bone)) * pc.mixRotate * kDegRad;
-      const float cs = std::cos(r), sn = std::sin(r);
-      const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
-      const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
-      bone.a = na;
-      bone.b = nb;
-      bone.c = nc;
-      bone.d = nd;
+      turnWorld(bone, wrapDegrees(goal + data.offsetRotation - xAxisAngle(bone)) * pc.mixRotate);
       const float length = worldLength(bone);
       if (data.rotateMode == P::RotateMode::ChainScale && length > 1e-4f) {
         const float f = (length + (reach - length) * pc.mixRotate) / length;
