@@ -32,7 +32,11 @@ void SecureTokenStore::warnRunOnly(const QString& cause) {
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::read(QString key) {
-  if (_runOnly && _runOnly->first == key) co_return _runOnly->second;
+  if (_runOnly && _runOnly->first == key) {
+    // A named copy: GCC 12 moves from a member named in co_return, which emptied the kept token.
+    QString kept = _runOnly->second;
+    co_return kept;
+  }
   auto job = std::make_unique<QKeychain::ReadPasswordJob>(_serviceName);
   job->setKey(key);
   co_await runJob(*job);

@@ -36,13 +36,16 @@ LoginViewModel::LoginViewModel(AppSettings& appSettings, LoginServices services,
       _errorPresenter(std::move(errorPresenter)),
       _fatalPresenter(std::move(fatalPresenter)) {
   resetError();
+  // The handler goes in before any task starts: should installing it throw, no task is left
+  // running on a model that was never built (its destructor would not run to stop them).
+  std::weak_ptr<Alive> alive = _alive;
+  PaneControl::setDisplayChangeHandler([this, alive](const std::string&) {
+    auto held = alive.lock();
+    if (held && held->value) fireAndForget(updateScreen());
+  });
   fireAndForget(updateScreen());
   fireAndForget(updateAutoLaunch());
   fireAndForget(checkLoginStatus());
-  std::weak_ptr<Alive> alive = _alive;
-  PaneControl::setDisplayChangeHandler([this, alive](const std::string&) {
-    if (alive.lock()) fireAndForget(updateScreen());
-  });
 }
 
 LoginViewModel::~LoginViewModel() {

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 
 #include "client_test_env.h"
-#include "log_capture.h"
 #include "notifier/logout_notify.h"
 #include "service/account_service.h"
 #include "service/auth_notifier.h"
+#include "support/log_capture.h"
 #include "utils/singleton.h"
 
 namespace fluzz::test {

@@ -7,10 +7,11 @@
 
 #include "api/account.h"
 #include "client_test_env.h"
-#include "log_capture.h"
 #include "service/game_achievement_service.h"
 #include "service/setting_service.h"
 #include "service/shared_preferences_service.h"
+#include "support/await_task.h"
+#include "support/log_capture.h"
 #include "utils/jwt.h"
 #include "utils/singleton.h"
 
@@ -65,8 +66,9 @@ class AchievementTest : public ClientTest {
   GameAchievementService& service() { return Singleton::getInstance<GameAchievementService>(); }
   SharedPreferencesService& prefs() { return Singleton::getInstance<SharedPreferencesService>(); }
   void init(const QString& userId) {
-    QCoro::waitFor(service().initializeWithUrl(Singleton::getInstance<SettingService>().gameAchievementUrl(),
-                                               accountWithId(userId)));
+    // awaitTask: a failed start must come back here as the exception.
+    awaitTask(service().initializeWithUrl(Singleton::getInstance<SettingService>().gameAchievementUrl(),
+                                          accountWithId(userId)));
   }
   std::string stored(const QString& userId) {
     QCoro::waitFor(prefs().whenIdle());

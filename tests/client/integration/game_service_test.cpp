@@ -7,7 +7,7 @@
 #include "service/account_service.h"
 #include "service/fluzz_collection_service.h"
 #include "service/game_service.h"
-#include "test_http_server.h"
+#include "support/test_http_server.h"
 #include "utils/singleton.h"
 
 namespace fluzz::test {

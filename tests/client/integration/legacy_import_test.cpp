@@ -8,9 +8,9 @@
 #include "client_test_env.h"
 #include "legacy/legacy_import.h"
 #include "legacy/registry_reader.h"
-#include "log_capture.h"
 #include "service/game_achievement_service.h"
 #include "service/setting_service.h"
+#include "support/log_capture.h"
 #include "utils/singleton.h"
 
 namespace fluzz::test {

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "client_test_env.h"
-#include "log_capture.h"
 #include "service/account_service.h"
 #include "service/app_settings.h"
 #include "service/fluzz_collection_service.h"
@@ -14,6 +15,7 @@
 #include "service/setting_page_data_service.h"
 #include "service/setting_service.h"
 #include "service/shared_preferences_service.h"
+#include "support/log_capture.h"
 #include "utils/singleton.h"
 
 namespace fluzz::test {
@@ -53,9 +55,11 @@ struct SignInCase {
 
 TEST_F(LoginViewModelTest, SignInErrorsShowTheirTextAtTheFollowingCheck) {
   startServer({"--login-failures", "2", "--address-requests", "1000"});
-  server->addAccount("off@example.org");
+  const std::string offKey = server->addAccount("off@example.org");
   runServerCommand({"account", "disable", "--db", server->dbPath().string(), "--email", "off@example.org"});
   server->addAccount("busy@example.org");
+  // The right key of each account; unknown addresses get Mia's.
+  const std::map<std::string, std::string> keys = {{"off@example.org", offKey}};
   auto model = makeModel();
   EXPECT_FALSE(model->isChecking());
   EXPECT_FALSE(model->isLoggedIn());
@@ -66,14 +70,15 @@ TEST_F(LoginViewModelTest, SignInErrorsShowTheirTextAtTheFollowingCheck) {
       {"wrong key", email, false, 10003, QStringLiteral("LoginPasswordIncorrect")},
       {"empty e-mail", "", true, 10008, QStringLiteral("LoginInputIncorrect")},
       {"disabled account", "off@example.org", true, 10009, QStringLiteral("AccountDeactivatedHint")},
+      {"first failure", "busy@example.org", false, 10003, QStringLiteral("LoginPasswordIncorrect")},
       {"second failure", "busy@example.org", false, 10003, QStringLiteral("LoginPasswordIncorrect")},
-      {"third failure", "busy@example.org", false, 10003, QStringLiteral("LoginPasswordIncorrect")},
-      {"too many attempts", "busy@example.org", false, 10010, QStringLiteral("RequestsOverloadHint")},
+      {"third attempt: too many", "busy@example.org", false, 10010, QStringLiteral("RequestsOverloadHint")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     shown.clear();
-    const std::string key = c.rightKey ? appKey : "wrong-key";
+    const auto own = keys.find(c.email);
+    const std::string key = !c.rightKey ? "wrong-key" : own != keys.end() ? own->second : appKey;
     QCoro::waitFor(model->login(QString::fromStdString(key), QString::fromStdString(c.email)));
     EXPECT_EQ(model->errorCode(), std::optional<int>(c.code));
     EXPECT_EQ(model->errorMessage(), c.key);
@@ -87,7 +92,8 @@ TEST_F(LoginViewModelTest, SignInErrorsShowTheirTextAtTheFollowingCheck) {
 
 TEST_F(LoginViewModelTest, AcceptedTokenSignsInAndLoadsTheCollectionAndAchievements) {
   startServer();
-  for (bool tutorialDone : {true, false}) {
+  // Not done first: completing the tutorial cannot be undone.
+  for (bool tutorialDone : {false, true}) {
     SCOPED_TRACE(tutorialDone ? "tutorial done" : "tutorial not done");
     if (tutorialDone) appSettings.setCompletedTutorial(true);
     auto login = QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
@@ -153,11 +159,23 @@ TEST_F(LoginViewModelTest, OneDisplayWithSecondWantedMovesToTheFirst) {
   EXPECT_EQ(pane->calls, (std::vector<std::string>{"hasDualScreen", "exitFullScreen", "moveToScreen:0"}));
   EXPECT_EQ(Singleton::getInstance<SettingPageDataService>().intValue(SettingKey::screenIndex), 0);
 
-  pane->calls.clear();
+  // The plug-in reports display changes; both calls place the window again, others are refused.
   pane->dual = true;
   QCoro::waitFor(Singleton::getInstance<SettingPageDataService>().setScreenIndex(1));
-  QCoro::waitFor(model->updateScreen());
-  EXPECT_EQ(pane->calls, (std::vector<std::string>{"hasDualScreen", "moveToScreen:1"}));
+  for (const char* method : {"onDisplayChange", "changeScreenResolution", "somethingElse"}) {
+    SCOPED_TRACE(method);
+    pane->calls.clear();
+    const bool known = std::string(method) != "somethingElse";
+    std::optional<channel::MethodResult::Kind> kind;
+    pane->pluginSide.invokeMethod(method).then([&](channel::MethodResult r) { kind = r.kind; });
+    ASSERT_TRUE(waitUntil([&] { return kind.has_value(); }));
+    EXPECT_EQ(*kind,
+              known ? channel::MethodResult::Kind::success : channel::MethodResult::Kind::notImplemented);
+    waitUntil([&] { return pane->calls.size() >= 2; }, known ? 5000 : 100);
+    const std::vector<std::string> expected =
+        known ? std::vector<std::string>{"hasDualScreen", "moveToScreen:1"} : std::vector<std::string>{};
+    EXPECT_EQ(pane->calls, expected);
+  }
 }
 
 }  // namespace

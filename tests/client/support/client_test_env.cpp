@@ -5,7 +5,6 @@
 #include <QEventLoop>
 
 #include "api/game_server_api.h"
-#include "channel/method_channel.h"
 #include "service/account_service.h"
 #include "service/game_service.h"
 #include "service/json_download_service.h"
@@ -33,10 +32,6 @@ int countRequests(const server::testing::ServerProcess& s, const std::string& pa
   return count;
 }
 
-channel::MethodChannel& FakePanePlatform::getMethodChannel() {
-  throw std::logic_error("the fake window-control platform has no channel");
-}
-
 void ClientTest::SetUp() {
   ASSERT_TRUE(_dir.isValid());
   qputenv("FLUZZ_APP_DIR", _dir.path().toUtf8());
@@ -52,8 +47,10 @@ void ClientTest::TearDown() {
   // Let queued preference writes and started token checks finish before the services go.
   QCoro::waitFor(Singleton::getInstance<SharedPreferencesService>().whenIdle());
   waitUntil([] { return false; }, 50);
-  server.reset();
+  // The services go first: their HTTP clients close the kept-alive connections, which the
+  // server would otherwise wait for (up to its keep-alive time-out) before it exits.
   Singleton::resetForTests();
+  server.reset();
   qunsetenv("FLUZZ_APP_DIR");
   qunsetenv("XDG_CONFIG_HOME");
 }
@@ -70,9 +67,16 @@ void ClientTest::startServer(std::vector<std::string> extraArgs) {
   api->init(url);
   api->http().setTimeoutsForTests(3000, 10000);
   Singleton::getInstance<GameService>().setApi(std::move(api));
+  // The server's settings document becomes the local override file, so the shared downloader
+  // keeps no idle connection to this server (its stop would wait for the keep-alive time-out).
+  auto [status, document] = server->get("/settings.json");
+  ASSERT_EQ(status, 200);
+  server::testing::writeFile(std::filesystem::path(appDir().toStdString()) / "appsettings.json",
+                             document.dump());
   auto& setting = Singleton::getInstance<SettingService>();
   setting.setRemoteSettingsUrl(url + QStringLiteral("/settings.json"));
   QCoro::waitFor(setting.initialize());
+  ASSERT_EQ(setting.gameServerUrl(), url);
 }
 
 }  // namespace fluzz::test

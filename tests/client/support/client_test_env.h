@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "channel/binary_messenger.h"
+#include "channel/method_channel.h"
 #include "pane_control/pane_control_platform.h"
 #include "server_fixture.h"
 
@@ -45,7 +47,13 @@ class FakePanePlatform : public PaneControlPlatform {
   QCoro::Task<> setWindowLevelToHigh(bool) override { co_return; }
   QCoro::Task<> setBackgroundTransparency() override { co_return; }
   QCoro::Task<> setTitleBarVisibility() override { co_return; }
-  channel::MethodChannel& getMethodChannel() override;
+  channel::MethodChannel& getMethodChannel() override { return appSide; }
+
+  // Both ends of the window-control channel: the model installs its handler on the
+  // application's end, the tests call it from the plug-in's end.
+  channel::MessengerHub hub;
+  channel::MethodChannel appSide{hub.app(), "pane_control"};
+  channel::MethodChannel pluginSide{hub.platform(), "pane_control"};
 };
 
 class ClientTest : public ::testing::Test {
