@@ -1,10 +1,12 @@
 #include "my_game/my_game_view.h"
 
+#include "my_game/my_contact_listener.h"
 #include "utils/log.h"
 
 namespace fluzz {
 
 MyGameView::MyGameView(MyGameViewModel& viewModel) : Game(MyGame::gravity()), _viewModel(viewModel) {
+  world().SetContactListener(&MyContactListener::instance());
   _addedSubscription = _viewModel.addedFluzz().addListener([this] { _addFluzzHandler(); });
   _removedSubscription = _viewModel.removedFluzz().addListener([this] { _removeFluzzHandler(); });
 }
