@@ -5,13 +5,17 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
+#include "api/game_server_api.h"
 #include "notifier/root_objects.h"
+#include "service/account_service.h"
 #include "service/all_services.h"
 #include "service/json_download_service.h"
+#include "service/setting_service.h"
 #include "utils/async.h"
 #include "utils/error_record.h"
 #include "utils/lifecycle_event_handler.h"
 #include "utils/log.h"
+#include "utils/singleton.h"
 #include "widgets/start/init_error_view.h"
 #include "widgets/start/start_view.h"
 
@@ -117,6 +121,11 @@ void App::initErrorHandle(const QString& errorText) {
     // The unreadable preferences go, so the next start begins empty.
     QString prefs = QDir(_objects.appSupportDir).filePath(QStringLiteral("shared_preferences.json"));
     if (QFile::exists(prefs)) QFile::remove(prefs);
+    try {
+      fireAndForget(_reportFailedFileReaderForUser());
+    } catch (...) {
+      recordError(QStringLiteral("取得檔案損毀使用者資料失敗 ") + fluzz::errorText(std::current_exception()));
+    }
   }
   _shownError = initErrorMessage(errorText, customerServiceEmail());
   _startView = nullptr;
@@ -126,6 +135,26 @@ void App::initErrorHandle(const QString& errorText) {
   }));
   _stage = Stage::failed;
   emit stageChanged(_stage);
+}
+
+QCoro::Task<> App::_reportFailedFileReaderForUser() {
+  const QString failed = QStringLiteral("取得檔案損毀使用者資料失敗 ");
+  try {
+    auto& settings = Singleton::getInstance<SettingService>();
+    if (!settings.isInitialized()) co_await settings.initialize();
+    // A fresh client of its own, so nothing here depends on the (never wired) start-up one.
+    auto api = std::make_unique<GameServerApi>(Singleton::getInstance<AccountService>());
+    api->init(settings.gameServerUrl());
+    const HttpResult<UserInfo> result = co_await api->fetchUserInfo();
+    if (result.isFail() || !result.data) {
+      const QString why = result.error && result.error->message ? *result.error->message : QString();
+      recordError(failed + result.msgCode + QLatin1Char(' ') + why);
+      co_return;
+    }
+    recordError(QStringLiteral("load prefs error from user ") + result.data->accountId);
+  } catch (...) {
+    recordError(failed + errorText(std::current_exception()));
+  }
 }
 
 }  // namespace fluzz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -33,6 +34,13 @@ class App : public QWidget {
 
   Stage stage() const { return _stage; }
   QString shownError() const { return _shownError; }
+
+  // Reports whose preferences were lost: loads the remote settings (unless they are loaded),
+  // asks the game server for the signed-in user's information and records "load prefs error
+  // from user " + the account id. It never throws and never waits on the screen: it owns what
+  // it uses, so the error screen may be closed (and the root gone) while it runs. Its own
+  // failures — offline, signed out, a broken answer — are only recorded.
+  static QCoro::Task<> _reportFailedFileReaderForUser();
 
  signals:
   void stageChanged(fluzz::App::Stage stage);

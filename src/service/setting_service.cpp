@@ -20,7 +20,10 @@ SettingServiceMode& settingMode() {
   return mode;
 }
 
-SettingService::SettingService() : _remoteUrl(QStringLiteral(FLUZZ_SETTINGS_URL)) {}
+// FLUZZ_SETTINGS_URL in the environment replaces the built-in address, like FLUZZ_APP_DIR does
+// for the support directory (side-by-side installs, tests that must not reach a local server).
+SettingService::SettingService()
+    : _remoteUrl(qEnvironmentVariable("FLUZZ_SETTINGS_URL", QStringLiteral(FLUZZ_SETTINGS_URL))) {}
 
 const Setting& SettingService::setting() const {
   if (!_setting) throw std::logic_error("SettingService is read before initialize()");

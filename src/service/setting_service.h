@@ -69,7 +69,8 @@ class SettingService {
   // transport failure throws the client's error text.
   QCoro::Task<HttpBytesResponse> downloadAndExtractZIP(std::function<void(qint64, qint64)> onProgress = {});
 
-  // The remote document's address; FLUZZ_SETTINGS_URL unless replaced (tests, tools).
+  // The remote document's address: the environment's FLUZZ_SETTINGS_URL, else the build
+  // setting FLUZZ_SETTINGS_URL, unless replaced here (tests, tools).
   const QString& remoteSettingsUrl() const { return _remoteUrl; }
   void setRemoteSettingsUrl(QString url) { _remoteUrl = std::move(url); }
 

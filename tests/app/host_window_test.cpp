@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 
 #include "app/app.h"
+#include "server_fixture.h"
 
 namespace {
 
@@ -26,6 +29,17 @@ class FluzzProcess : public ::testing::Test {
     display = qEnvironmentVariable("FLUZZ_X_DISPLAY");
     if (display.isEmpty()) GTEST_SKIP() << "FLUZZ_X_DISPLAY is not set (scripts/test.sh starts Xvfb)";
     ASSERT_TRUE(appDir.isValid());
+  }
+
+  // Runs the program until the predicate over its output so far holds (at most `ms`).
+  bool waitForOutput(const std::function<bool(const QString&)>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 100) {
+      output += QString::fromUtf8(process.readAll());
+      if (done(output)) return true;
+      process.waitForReadyRead(100);
+    }
+    output += QString::fromUtf8(process.readAll());
+    return done(output);
   }
 
   void start() {
@@ -65,6 +79,7 @@ class FluzzProcess : public ::testing::Test {
   QString display;
   QTemporaryDir appDir;
   QProcess process;
+  QString output;
 };
 
 }  // namespace
@@ -102,6 +117,34 @@ TEST_F(FluzzProcess, ShowsOneCentredUnminimisableWindowAndExitsCleanlyOnSigterm)
   if (flags & kDecorationsValid) {
     EXPECT_FALSE(decorations & (kDecorAll | kDecorMinimize)) << hints.toStdString();
   }
+
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+}
+
+// A preferences file that is not JSON: the error screen comes up, the file is gone, and the
+// report of the lost preferences reaches the game server (signed out here, so the server turns
+// it away and the program only records that) without taking the screen down.
+TEST_F(FluzzProcess, UnreadablePreferencesShowTheErrorScreenAndReportInTheBackground) {
+  fluzz::server::testing::ServerProcess server;
+  auto [status, settings] = server.get("/settings.json");
+  ASSERT_EQ(status, 200);
+  // The local settings file wins over the remote document, so the program finds this server.
+  fluzz::server::testing::writeFile(appDir.path().toStdString() + "/appsettings.json", settings.dump());
+  const QString prefs = appDir.filePath(QStringLiteral("shared_preferences.json"));
+  fluzz::server::testing::writeFile(prefs.toStdString(), "{\"fluzzpf.lang\": \"en\",");
+
+  start();
+  ASSERT_EQ(fluzzWindows().size(), 1);
+  EXPECT_TRUE(waitForOutput(
+      [](const QString& out) { return out.contains(QStringLiteral("取得檔案損毀使用者資料失敗")); }, 20000))
+      << output.toStdString();
+  EXPECT_NE(server.log().find("/fzmates/user/info"), std::string::npos);
+  EXPECT_FALSE(QFile::exists(prefs));
+  EXPECT_FALSE(output.contains(QStringLiteral("load prefs error from user")));
+  EXPECT_EQ(process.state(), QProcess::Running);
 
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
   ASSERT_TRUE(process.waitForFinished(10000));
