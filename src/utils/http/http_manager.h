@@ -51,6 +51,8 @@ class HttpManager {
     _connectTimeoutMs = connectMs;
     _receiveTimeoutMs = receiveMs;
   }
+  // Closes the idle kept-alive connections (tests stop the server while the client lives).
+  void closeIdleConnectionsForTests() { _client->clearConnectionCache(); }
 
   template <typename T = Json>
   QCoro::Task<HttpResult<T>> getAsync(const QString& path, JsonParse<T> jsonParse = {},

@@ -79,7 +79,7 @@ TEST_F(AccountServiceTest, CheckWithoutAnyAnswerKeepsTheTokenAndDoesNotSignOut) 
   auto login =
       QCoro::waitFor(account().fetchLogin(QString::fromStdString(appKey), QString::fromStdString(email)));
   ASSERT_FALSE(login.isFail());
-  ASSERT_EQ(server->stop(), 0);
+  stopServer();
 
   int pulses = 0;
   auto sub = LogoutNotify::instance().addListener([&] { ++pulses; });

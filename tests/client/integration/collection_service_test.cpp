@@ -267,7 +267,7 @@ TEST_P(CollectionFailureTest, LeavesTheCollectionAsItWas) {
   TestHttpServer stub;
   switch (c.how) {
     case FailureCase::unreachable:
-      ASSERT_EQ(server->stop(), 0);
+      stopServer();
       break;
     case FailureCase::signedInElsewhere:
       server->login(email, appKey);

@@ -104,7 +104,7 @@ TEST_F(GameServiceTest, RejectedTokenGives401EnvelopeAndDefaultUserInformation) 
 TEST_F(GameServiceTest, UnreachableServerGivesTransportFailure) {
   startServer();
   signIn();
-  ASSERT_EQ(server->stop(), 0);
+  stopServer();
   auto info = QCoro::waitFor(game().fetchUserInfo());
   ASSERT_TRUE(info.isFail());
   EXPECT_EQ(info.error->errorCode, std::optional<int>(-3));

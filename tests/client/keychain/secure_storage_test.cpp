@@ -47,7 +47,7 @@ TEST_F(SecureStorageTest, TokenSurvivesAnUnansweredCheckAndClearTokenRemovesIt) 
   auto login =
       QCoro::waitFor(account().fetchLogin(QString::fromStdString(appKey), QString::fromStdString(email)));
   ASSERT_FALSE(login.isFail());
-  ASSERT_EQ(server->stop(), 0);
+  stopServer();
   auto check = QCoro::waitFor(account().verifyToken(login.data->token));
   EXPECT_EQ(check.msgCode, QStringLiteral("-3"));
   EXPECT_EQ(inKeyring(), std::optional<QString>(login.data->token));

@@ -51,8 +51,17 @@ void ClientTest::TearDown() {
   // server would otherwise wait for (up to its keep-alive time-out) before it exits.
   Singleton::resetForTests();
   server.reset();
+  content.reset();
   qunsetenv("FLUZZ_APP_DIR");
   qunsetenv("XDG_CONFIG_HOME");
+}
+
+void ClientTest::stopServer() {
+  Singleton::getInstance<AccountService>().http().closeIdleConnectionsForTests();
+  auto& game = Singleton::getInstance<GameService>();
+  if (game.hasApi()) game.api().http().closeIdleConnectionsForTests();
+  waitUntil([] { return false; }, 20);
+  ASSERT_EQ(server->stop(), 0);
 }
 
 void ClientTest::startServer(std::vector<std::string> extraArgs) {
@@ -67,10 +76,23 @@ void ClientTest::startServer(std::vector<std::string> extraArgs) {
   api->init(url);
   api->http().setTimeoutsForTests(3000, 10000);
   Singleton::getInstance<GameService>().setApi(std::move(api));
-  // The server's settings document becomes the local override file, so the shared downloader
-  // keeps no idle connection to this server (its stop would wait for the keep-alive time-out).
+  // The shared downloader keeps its connections open, and the server's stop would wait for an
+  // idle one until its keep-alive time-out. So the settings document reaches the client as the
+  // local override file, and the catalog documents from a mirror of the server's tree.
   auto [status, document] = server->get("/settings.json");
   ASSERT_EQ(status, 200);
+  nlohmann::json& fields = document["Public"][0];
+  const std::string tablePath = fields["TablePath"].get<std::string>();
+  const std::string tableVer = fields["TableVer"].get<std::string>();
+  ASSERT_EQ(tablePath.rfind(server->url(), 0), 0u) << tablePath;
+  content = std::make_unique<TestHttpServer>();
+  for (const char* file : {"/Fluzz_Info.json", "/Fluzz_UpgradeSet.json", "/Game_Time.json",
+                           "/Game_Parameter.json", "/Game_Achievement.json", "/conststring.json"}) {
+    auto [code, body] = server->get(tablePath.substr(server->url().size()) + tableVer + file);
+    ASSERT_EQ(code, 200) << file;
+    content->setJson("/table" + tableVer + file, body.dump());
+  }
+  fields["TablePath"] = content->url("/table");
   server::testing::writeFile(std::filesystem::path(appDir().toStdString()) / "appsettings.json",
                              document.dump());
   auto& setting = Singleton::getInstance<SettingService>();

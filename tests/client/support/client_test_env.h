@@ -14,6 +14,7 @@
 #include "channel/method_channel.h"
 #include "pane_control/pane_control_platform.h"
 #include "server_fixture.h"
+#include "support/test_http_server.h"
 
 namespace fluzz::test {
 
@@ -65,9 +66,15 @@ class ClientTest : public ::testing::Test {
   // at it and loads the remote settings from it. Creates "mia@example.org" and keeps its key.
   void startServer(std::vector<std::string> extraArgs = {});
 
+  // Stops the server as a crash would leave it: nothing answers any more. The clients drop
+  // their idle connections first, which the server would otherwise wait for.
+  void stopServer();
+
   QString appDir() const { return _dir.path(); }
 
   std::unique_ptr<server::testing::ServerProcess> server;
+  // Serves the server's catalog documents (see startServer).
+  std::unique_ptr<TestHttpServer> content;
   std::string email = "mia@example.org";
   std::string appKey;
   std::shared_ptr<FakePanePlatform> pane;
