@@ -1,7 +1,8 @@
 // One achievement trigger as the pets raise it: counter update, reached check against a
 // catalog-sized definition list, HS256 signing of the whole condition and the queued
 // preference write. The preferences queue is drained between batches (outside the timing).
-// Report: the median of the repetitions (goal: at most 50 µs per trigger).
+// Report: the median of the repetitions (goal: at most 50 µs per trigger). BM_SignCondition
+// isolates the signing; the rest of a trigger is the preference write the store starts at once.
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -56,11 +57,22 @@ void BM_TriggerAchievement(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * 2);
-  state.counters["us_per_trigger"] = benchmark::Counter(
+  // Seconds per trigger (printed with an SI prefix: "u" is microseconds).
+  state.counters["per_trigger"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   QCoro::waitFor(prefs.whenIdle());
 }
 BENCHMARK(BM_TriggerAchievement)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The signing share of a trigger: the whole condition (94 counters, 65 marks) as an HS256 token.
+void BM_SignCondition(benchmark::State& state) {
+  auto& service = prepared();
+  const auto& condition = *service.store().condition();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(service.store().sign(condition));
+  }
+}
+BENCHMARK(BM_SignCondition)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
 
