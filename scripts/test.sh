@@ -6,7 +6,8 @@
 #   FLUZZ_BUILD_DIR  build folder (default: build/<preset>)
 #   FLUZZ_SKIP_DIRS  ";"-separated folders left out of the build and the run: top-level
 #                    components (plugins, server, tools, native) and test folders (tests/<dir>).
-#                    Always passed on, so a value from an earlier run does not linger.
+#                    Always passed on, so a value from an earlier run does not linger. When set,
+#                    only the remaining test programs (and what they need) are built.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +25,16 @@ configure_log="$build-configure.log"
 cmake --preset "$preset" -S "$root" -B "$build" -DFLUZZ_WERROR=$werror "-DFLUZZ_SKIP_DIRS=$skip" \
   >"$configure_log" 2>&1 || { cat "$configure_log"; echo "test.sh: configure failed"; exit 1; }
 rm -f "$configure_log"
-if [ -n "$skip" ]; then echo "test.sh [$preset]: leaving out $skip"; fi
-cmake --build "$build" -j"$(nproc)" || { echo "test.sh: build failed"; exit 1; }
+targets=()
+if [ -n "$skip" ]; then
+  # Only the test programs that remain, with what they link and load; libraries and programs
+  # no remaining test uses are not built.
+  mapfile -t targets < <(cmake --build "$build" -- -t targets all | sed -n 's/^\(fluzz_[a-z_]*_tests\): phony$/\1/p')
+  echo "test.sh [$preset]: leaving out $skip; building ${targets[*]}"
+  [ "${#targets[@]}" -gt 0 ] || { echo "test.sh: no test programs left"; exit 1; }
+  targets=(--target "${targets[@]}")
+fi
+cmake --build "$build" -j"$(nproc)" "${targets[@]}" || { echo "test.sh: build failed"; exit 1; }
 built=$(date +%s)
 
 # Sanitizer builds: fail on the first error; ignore leaks inside third-party caches.
