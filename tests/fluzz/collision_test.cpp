@@ -7,6 +7,7 @@
 #include "fluzz/state/move_states.h"
 #include "fluzz/state/needs_states.h"
 #include "fluzz/state/pointer_states.h"
+#include "fluzz/state/stack_states.h"
 #include "game_fixture.h"
 #include "service/fluzz_collection_service.h"
 #include "service/game_service.h"
@@ -182,6 +183,51 @@ TEST_F(CollisionTest, AThrownPetTouchingAMovingPetFallsAndLeavesItAlone) {
     EXPECT_EQ(thrower->currentState()->kind(), StateKind::fall) << stateName(*thrower);
     EXPECT_EQ(other->currentState()->kind(), c.other) << stateName(*other);
     EXPECT_TRUE(fired.empty());
+  }
+}
+
+TEST_F(CollisionTest, AStackedPetBumpsOthersAndAnUpperPetGetsOffAFreeOne) {
+  enum class Kind { idle, stackA1, stackB2 };
+  const auto make = [](Fluzz& pet, Kind kind) -> std::shared_ptr<FluzzState> {
+    switch (kind) {
+      case Kind::idle:
+        return std::make_shared<IdleState>(pet);
+      case Kind::stackA1:
+        return std::make_shared<StackA1State>();
+      case Kind::stackB2:
+        return std::make_shared<StackB2State>();
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char* name;
+    Kind mover, other;
+    StateKind moverAfter, otherAfter;
+    std::vector<bool> fired;
+  } cases[] = {
+      {"lying-under pet onto an idle pet",
+       Kind::stackB2,
+       Kind::idle,
+       StateKind::stackB2,
+       StateKind::dizzy,
+       {false}},
+      {"upper pet onto a free pet", Kind::stackA1, Kind::idle, StateKind::idle, StateKind::idle, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshWorld();
+    const b2Vec2 at(96, 54);
+    auto other = addPetAt(QStringLiteral("fluzz_002"), at);
+    const float width = float(other->properties().width());
+    auto mover = addPetAt(QStringLiteral("fluzz_004"), {at.x - 2 * width, at.y});
+    other->setCurrentState(make(*other, c.other));
+    mover->setCurrentState(make(*mover, c.mover));
+    mover->body()->SetTransform({at.x - 0.8f * width, at.y}, 0);
+    step(1);
+
+    EXPECT_EQ(mover->currentState()->kind(), c.moverAfter) << stateName(*mover);
+    EXPECT_EQ(other->currentState()->kind(), c.otherAfter) << stateName(*other);
+    EXPECT_EQ(fired, c.fired);
   }
 }
 
