@@ -1,7 +1,10 @@
 #include "fluzz/fluzz_animation.h"
+#include "fluzz/fluzz_stack_joint.h"
 #include "fluzz/state/idle_states.h"
 #include "fluzz/state/move_states.h"
 #include "fluzz/state/needs_states.h"
+#include "fluzz/state/pointer_states.h"
+#include "fluzz/state/stack_states.h"
 #include "game_fixture.h"
 
 namespace fluzz::test {
@@ -161,6 +164,63 @@ TEST_F(BehaviourTest, AShortWalkArrivesAtOnceWithAPushTowardsItsTarget) {
   pet->setCurrentState(std::make_shared<WalkState>(*pet));
   step(1);
   EXPECT_EQ(pet->currentState()->kind(), StateKind::idle);
+}
+
+// Three pets stacked by hand: top on middle on bottom, lying for 32 / 30 s.
+struct Stack {
+  std::shared_ptr<Fluzz> top, middle, bottom;
+};
+
+TEST_F(BehaviourTest, ADizzyPetInAStackOfThreeReleasesItsNeighbours) {
+  makeWorld();
+  const auto build = [&] {
+    Stack s{idlePetAt({50, 30}), idlePetAt({50, 45}), idlePetAt({50, 60})};
+    const auto link = [](const std::shared_ptr<Fluzz>& upper, const std::shared_ptr<Fluzz>& lower) {
+      auto joint = std::make_shared<FluzzStackJoint>(upper, lower);
+      upper->jointBelow = joint;
+      lower->jointAbove = joint;
+      joint->createJoints();
+    };
+    link(s.top, s.middle);
+    link(s.middle, s.bottom);
+    s.top->setCurrentState(std::make_shared<StackA2State>());
+    s.middle->setCurrentState(std::make_shared<StackA2State>());
+    s.bottom->setCurrentState(std::make_shared<StackB2State>());
+    step(1);
+    EXPECT_NE(s.top->jointBelow->weldJoint(), nullptr);
+    return s;
+  };
+
+  {
+    SCOPED_TRACE("dizzy bottom");
+    Stack s = build();
+    clock->advanceMs(5000);
+    const double left = s.middle->currentState()->remainingDuration();
+    s.bottom->setCurrentState(std::make_shared<DizzyState>());
+    // The middle pet now lies under the top one for the time it had left.
+    ASSERT_EQ(s.middle->currentState()->kind(), StateKind::stackB2);
+    EXPECT_NEAR(s.middle->currentState()->remainingDuration(), left, 1e-9);
+    step(1);
+    EXPECT_EQ(s.middle->jointBelow, nullptr);
+    EXPECT_EQ(s.bottom->jointAbove, nullptr);
+    ASSERT_NE(s.middle->jointAbove, nullptr);  // the top pet stays on it
+    EXPECT_EQ(s.top->currentState()->kind(), StateKind::stackA2);
+    for (auto& pet : {s.top, s.middle, s.bottom}) pet->removeFromParent();
+    view->processLifecycle();
+  }
+  {
+    SCOPED_TRACE("dizzy middle");
+    Stack s = build();
+    s.middle->setCurrentState(std::make_shared<DizzyState>());
+    EXPECT_EQ(s.top->currentState()->kind(), StateKind::idle);
+    EXPECT_EQ(s.bottom->currentState()->kind(), StateKind::idle);
+    step(1);
+    for (auto& pet : {s.top, s.middle, s.bottom}) {
+      EXPECT_EQ(pet->jointAbove, nullptr);
+      EXPECT_EQ(pet->jointBelow, nullptr);
+    }
+    EXPECT_EQ(view->world().GetJointCount(), 0);
+  }
 }
 
 }  // namespace
