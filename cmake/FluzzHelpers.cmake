@@ -26,10 +26,19 @@ function(fluzz_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE FLUZZ_TEST_DATA_DIR="${T_DIR}/data"
                                              FLUZZ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
-  # One ENVIRONMENT value holding every variable: keep its separators through the expansion.
-  string(REPLACE ";" "\\;" env "${env}")
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # Further variables reach each test through a launcher, `env VAR=value... program`: a list
+  # in a test property does not survive the discovery step below, the target's launcher does.
+  # A launcher the target already has (a wrapper script) runs under `env` in turn.
+  if(T_ENV)
+    find_program(FLUZZ_ENV_PROGRAM env REQUIRED)
+    set(command ${FLUZZ_ENV_PROGRAM} ${T_ENV})
+    get_target_property(launcher ${name} CROSSCOMPILING_EMULATOR)
+    if(launcher)
+      list(APPEND command ${launcher})
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${command}")
+  endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
