@@ -124,6 +124,10 @@ std::vector<StateTransition> FallState::nextStates(Fluzz& fluzz) {
 
 RollState::RollState() : FluzzState(std::make_unique<NothingCompletionCondition>(), noBehaviors()) {}
 
+RollState::~RollState() {
+  if (_player) _player->stop();
+}
+
 void RollState::onEnter(Fluzz& fluzz) {
   FluzzState::onEnter(fluzz);
   std::weak_ptr<FluzzState> weakSelf = shared_from_this();

@@ -71,6 +71,9 @@ class FallState : public FluzzState {
 class RollState : public FluzzState {
  public:
   RollState();
+  // A roll that ends without an exit (its pet taken out of a world that goes away) stops its
+  // sound too: the player belongs to the audio service and would otherwise loop on.
+  ~RollState() override;
   StateKind kind() const override { return StateKind::roll; }
   void onEnter(Fluzz& fluzz) override;
   void execute(Fluzz& fluzz) override;
