@@ -56,7 +56,7 @@ class MergeDrawTest : public DrawWorldTest {
     fired.clear();
   }
 
-  enum class Target { idle, idleFull, walking, dropped, hungry, lyingUnder };
+  enum class Target { idle, idleFull, walking, dropped, hungry, lyingUnder, demonstration };
   static std::shared_ptr<FluzzState> stateFor(Fluzz& pet, Target target) {
     switch (target) {
       case Target::idle:
@@ -71,6 +71,8 @@ class MergeDrawTest : public DrawWorldTest {
         return std::make_shared<HungryState>(pet);
       case Target::lyingUnder:
         return std::make_shared<StackB2State>();
+      case Target::demonstration:
+        return std::make_shared<FakeIdleState>(pet);
     }
     return nullptr;
   }
@@ -82,7 +84,7 @@ class MergeDrawTest : public DrawWorldTest {
   Pair pairWith(Target target) {
     const b2Vec2 at(96, 54);
     Pair pair;
-    pair.other = addPetAt(QStringLiteral("fluzz_002"), at);
+    pair.other = addPetAt(QStringLiteral("fluzz_002"), at, target == Target::demonstration);
     const float width = float(pair.other->properties().width());
     pair.dragged = addPetAt(QStringLiteral("fluzz_004"), {at.x - 2 * width, at.y});
     pair.other->setCurrentState(stateFor(*pair.other, target));
@@ -119,6 +121,8 @@ TEST_F(MergeDrawTest, WithADrawPossibleADraggedPetMergesWithAnIdleMovingOrAirbor
       // Not merge partners: the draw does not matter, the held pet bumps them.
       {"hungry", Target::hungry, StateKind::drag, StateKind::dizzy, {false}},
       {"lying under another pet", Target::lyingUnder, StateKind::drag, StateKind::dizzy, {false}},
+      // The tutorial's demonstration pet merges its own way first, draw or not.
+      {"demonstration pet", Target::demonstration, StateKind::fakeMerge, StateKind::fakeMerge, {true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,7 +132,7 @@ TEST_F(MergeDrawTest, WithADrawPossibleADraggedPetMergesWithAnIdleMovingOrAirbor
     EXPECT_EQ(pair.dragged->currentState()->kind(), c.dragged) << stateName(*pair.dragged);
     EXPECT_EQ(pair.other->currentState()->kind(), c.other) << stateName(*pair.other);
     EXPECT_EQ(fired, c.fired);
-    if (c.dragged == StateKind::merge) {
+    if (c.dragged == StateKind::merge || c.dragged == StateKind::fakeMerge) {
       // The merge animation plays out and both pets idle, the held one released.
       ASSERT_TRUE(stepUntil(
           [&] {
