@@ -1,8 +1,18 @@
 // One achievement trigger as the pets raise it: counter update, reached check against a
 // catalog-sized definition list, HS256 signing of the whole condition and the queued
-// preference write. The preferences queue is drained between batches (outside the timing).
-// Report: the median of the repetitions (goal: at most 50 µs per trigger). BM_SignCondition
-// isolates the signing; the rest of a trigger is the preference write the store starts at once.
+// preference write. Report: the median of the repetitions.
+//
+// BM_TriggerAchievement is the cost on the caller's path (goal: at most 50 µs per trigger).
+// Timed: the triggers, each with its signing and its set into the preferences (value stored in
+// memory, key queued, the turn's write posted). Not timed: every 256 triggers the event loop
+// runs once with the timing paused, which does the one coalesced rewrite of the file and its
+// backup; without it the queue would grow without bound.
+//
+// BM_TriggerWithWrite/N is the whole cost, nothing left out: N triggers in one event-loop
+// turn, then that turn's rewrite and backup, all timed; per_trigger is the total over N.
+// N = 1 is a trigger alone in its turn, the common case while pets act one at a time: its
+// rewrite is not saved, only moved off the trigger to the next turn.
+// BM_SignCondition isolates the signing.
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -42,6 +52,13 @@ GameAchievementService& prepared() {
   return service;
 }
 
+void setPerTrigger(benchmark::State& state, int64_t triggers) {
+  state.SetItemsProcessed(triggers);
+  // Seconds per trigger (printed with an SI prefix: "u" is microseconds).
+  state.counters["per_trigger"] = benchmark::Counter(
+      static_cast<double>(triggers), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_TriggerAchievement(benchmark::State& state) {
   auto& service = prepared();
   auto& prefs = fluzz::Singleton::getInstance<fluzz::SharedPreferencesService>();
@@ -52,17 +69,33 @@ void BM_TriggerAchievement(benchmark::State& state) {
     i += 2;
     if (i % 256 == 0) {
       state.PauseTiming();
-      QCoro::waitFor(prefs.whenIdle());
+      QCoreApplication::processEvents();  // the coalesced rewrite of these 256 sets
       state.ResumeTiming();
     }
   }
-  state.SetItemsProcessed(state.iterations() * 2);
-  // Seconds per trigger (printed with an SI prefix: "u" is microseconds).
-  state.counters["per_trigger"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  QCoro::waitFor(prefs.whenIdle());
+  setPerTrigger(state, state.iterations() * 2);
+  prefs.flush();
 }
 BENCHMARK(BM_TriggerAchievement)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+void BM_TriggerWithWrite(benchmark::State& state) {
+  auto& service = prepared();
+  auto& prefs = fluzz::Singleton::getInstance<fluzz::SharedPreferencesService>();
+  const auto perTurn = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int t = 0; t < perTurn; ++t) service.triggerAchievement(GameAchievementType::feed);
+    QCoreApplication::processEvents();  // the next turn: one rewrite with its backup
+    if (prefs.pendingWrites() != 0) state.SkipWithError("the turn did not write the queued sets");
+  }
+  setPerTrigger(state, state.iterations() * perTurn);
+}
+BENCHMARK(BM_TriggerWithWrite)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The signing share of a trigger: the whole condition (94 counters, 65 marks) as an HS256 token.
 void BM_SignCondition(benchmark::State& state) {

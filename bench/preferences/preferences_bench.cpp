@@ -1,6 +1,9 @@
-// One queued preferences write of a realistic file (about fifty keys, one of them a 20 KB
-// signed token), including the atomic file replacement and the backup with its validation and
-// pruning. Run with --benchmark_repetitions=N to get the median.
+// Preference writes of a realistic file (about fifty keys, one of them a 20 KB signed token).
+// BM_QueuedWriteWithBackup: one set and the turn that writes it, i.e. the atomic file
+// replacement (with its sync to the disk) and the backup with its validation and pruning.
+// BM_SetsOfOneTurn/N: N sets in one turn and the one rewrite they share.
+// BM_SetOnly: the caller's side of a set (value into memory, key queued); the rewrite of every
+// 256 sets runs with the timing paused. Run with --benchmark_repetitions=N to get the median.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -42,6 +45,44 @@ void BM_QueuedWriteWithBackup(benchmark::State& state) {
   qunsetenv("FLUZZ_APP_DIR");
 }
 BENCHMARK(BM_QueuedWriteWithBackup)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_SetsOfOneTurn(benchmark::State& state) {
+  QTemporaryDir dir;
+  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
+  fluzz::SharedPreferencesService prefs;
+  QCoro::waitFor(prefs.initialize());
+  fillRealisticPreferences(prefs);
+  QCoro::waitFor(prefs.whenIdle());
+  int i = 0;
+  for (auto _ : state) {
+    for (int64_t n = 0; n < state.range(0); ++n) prefs.setValue("volume", i++ % 101);
+    QCoro::waitFor(prefs.whenIdle());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  qunsetenv("FLUZZ_APP_DIR");
+}
+BENCHMARK(BM_SetsOfOneTurn)->Arg(16)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_SetOnly(benchmark::State& state) {
+  QTemporaryDir dir;
+  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
+  fluzz::SharedPreferencesService prefs;
+  QCoro::waitFor(prefs.initialize());
+  fillRealisticPreferences(prefs);
+  QCoro::waitFor(prefs.whenIdle());
+  int i = 0;
+  for (auto _ : state) {
+    prefs.setValue("volume", i++ % 101);
+    if (i % 256 == 0) {
+      state.PauseTiming();
+      QCoro::waitFor(prefs.whenIdle());
+      state.ResumeTiming();
+    }
+  }
+  prefs.flush();
+  qunsetenv("FLUZZ_APP_DIR");
+}
+BENCHMARK(BM_SetOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 }  // namespace
 

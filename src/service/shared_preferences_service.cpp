@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "utils/async.h"
+#include "utils/error_record.h"
 #include "utils/log.h"
 
 namespace fluzz {
@@ -33,9 +34,25 @@ const char* kindOf(const nlohmann::json& v) {
 
 SharedPreferencesService::SharedPreferencesService()
     : _pathProvider(std::make_unique<WindowsPreferencesPathProvider>()) {}
-SharedPreferencesService::~SharedPreferencesService() = default;
+
+SharedPreferencesService::~SharedPreferencesService() {
+  // The last chance for sets that no turn of the event loop and no quit has written (a program
+  // that ends without running its loop, a service destroyed early). The observer and the idle
+  // signal are not used from here. When the registry is torn down after main() has returned,
+  // the application is gone and so may be the clock and the log categories the backup uses:
+  // then only the file is written.
+  _writeObserver = nullptr;
+  if (!_store || _queue.empty() || _processing) return;
+  _queue.clear();
+  try {
+    if (_store->save() && QCoreApplication::instance()) backupAfterWrite();
+  } catch (...) {  // nobody is left to tell
+  }
+}
 
 QCoro::Task<> SharedPreferencesService::initialize() {
+  // A new start reads the file back, so what is still queued goes there first.
+  flush();
   try {
     const QString backupDir = _pathProvider->getBackupDir();
     if (!QDir().mkpath(backupDir)) throw std::runtime_error("cannot create " + backupDir.toStdString());
@@ -46,6 +63,11 @@ QCoro::Task<> SharedPreferencesService::initialize() {
     _store.reset();
     _store = PreferencesStore::open(file);
     co_await createBackup();
+    // Sets still queued when the application quits are written before it goes.
+    if (auto* app = QCoreApplication::instance(); app && _flushesOnQuitOf != app) {
+      connect(app, &QCoreApplication::aboutToQuit, this, [this] { writeQueuedGuarded(); });
+      _flushesOnQuitOf = app;
+    }
     line(QStringLiteral("初始化完成"));
   } catch (const std::exception& e) {
     line(QStringLiteral("初始化失敗: ") + QString::fromUtf8(e.what()));
@@ -98,35 +120,75 @@ QCoro::Task<std::optional<QStringList>> SharedPreferencesService::getStringList(
 }
 
 void SharedPreferencesService::enqueue(const QString& key, nlohmann::json value) {
-  (void)store();  // a write before initialize() is a programming error
-  _queue.push_back(
-      {key, [this, key, value = std::move(value)]() mutable { return store().set(key, std::move(value)); }});
-  fireAndForget(processQueue());
+  store().put(key, std::move(value));  // throws before initialize(): a programming error
+  _queue.push_back(key);
+  scheduleWrite();
 }
 
-QCoro::Task<> SharedPreferencesService::processQueue() {
-  if (_processing) co_return;  // the running worker reaches the new operation
+void SharedPreferencesService::scheduleWrite() {
+  // The first set of a turn posts the write; later sets of the turn join its batch. A set made
+  // inside a running write (from the observer) is taken by that write's loop.
+  if (_writeScheduled || _processing) return;
+  _writeScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        _writeScheduled = false;
+        writeQueuedGuarded();
+      },
+      Qt::QueuedConnection);
+}
+
+void SharedPreferencesService::flush() {
+  writeQueued();
+}
+
+void SharedPreferencesService::writeQueuedGuarded() {
+  // From the event loop or a signal nobody can take an exception (only the observer throws).
+  try {
+    writeQueued();
+  } catch (...) {
+    handlePlatformError(errorText(std::current_exception()));
+  }
+}
+
+void SharedPreferencesService::writeQueued() {
+  if (_processing || _queue.empty()) return;
   _processing = true;
   try {
     while (!_queue.empty()) {
-      PendingOperation op = std::move(_queue.front());
+      std::deque<QString> batch;
+      batch.swap(_queue);
       bool ok = false;
       std::exception_ptr error;
       try {
-        ok = op.write();
+        ok = store().save();
       } catch (...) {
         error = std::current_exception();
       }
-      if (!error && ok) co_await createBackup();
-      _queue.pop_front();
-      if (_writeObserver) _writeObserver(op.key, ok && !error, error);
+      if (!error && ok) backupAfterWrite();
+      // A copy: the observer may replace itself.
+      if (WriteObserver observer = _writeObserver) {
+        for (const QString& key : batch) observer(key, ok && !error, error);
+      }
     }
   } catch (...) {
     _processing = false;
+    if (_queue.empty()) {
+      Q_EMIT idle();
+    } else {
+      scheduleWrite();  // what was queued behind the failed report still goes out
+    }
     throw;
   }
   _processing = false;
   Q_EMIT idle();
+}
+
+void SharedPreferencesService::backupAfterWrite() {
+  // The backup is plain file work that never suspends, so its task has ended when this call
+  // returns; flush() relies on that to have made the backup before it returns.
+  fireAndForget(createBackup());
 }
 
 QCoro::Task<> SharedPreferencesService::whenIdle() {
@@ -135,7 +197,7 @@ QCoro::Task<> SharedPreferencesService::whenIdle() {
 
 QCoro::Task<> SharedPreferencesService::createBackup() {
   try {
-    const QString file = _pathProvider->getPrefsFilePath();
+    const QString file = store().path();
     QDir().mkpath(QFileInfo(file).absolutePath());
     if (!QFileInfo::exists(file)) {
       store().clear();

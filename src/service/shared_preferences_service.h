@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 #include <qcoro/qcorotask.h>
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -33,9 +35,18 @@ class UnsupportedOperation : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// All state kept between runs, in the one preferences file (see PreferencesStore). Writes go
-// into one first-in first-out queue and reach the file one after another in the order they
-// were asked for; after every successful write, and once at start, the file is backed up.
+// All state kept between runs, in the one preferences file (see PreferencesStore). A set takes
+// effect in memory at once (every getter sees it) and goes into one first-in first-out queue
+// for the file. The queue is worked off on the next turn of the event loop, so all the sets of
+// one turn reach the file in ONE rewrite (with one backup): values reach the file in the order
+// they were asked for and the last set of a key wins. After every successful rewrite, and once
+// at start, the file is backed up. Setting is therefore cheap (no disk work on the caller's
+// path); the rewrite, with its sync to the disk, runs once per turn that set anything.
+//
+// Nothing queued is lost at a normal exit: flush() writes at once, and it runs when the
+// application is about to quit and when the service is destroyed. A crash or kill loses at most
+// the sets of the current turn (they never reached the disk); the file itself stays whole and
+// holds the state after some prefix of the sets, as every rewrite replaces it atomically.
 // Diagnostic lines go to the log name "SharedPreferences". Single-threaded (the event loop).
 class SharedPreferencesService : public QObject {
   Q_OBJECT
@@ -48,7 +59,8 @@ class SharedPreferencesService : public QObject {
 
   // Creates the backup and file directories, reads the file, makes the start backup. Must
   // complete before any other call. A file that is not JSON fails it (and it logs
-  // "初始化失敗: " + error). Calling it again starts over from the file (tests use this).
+  // "初始化失敗: " + error). Calling it again writes what is queued, then starts over from the
+  // file (tests use this). Once initialised, the store flushes when the application quits.
   QCoro::Task<> initialize();
   bool isInitialized() const { return _store != nullptr; }
 
@@ -59,7 +71,8 @@ class SharedPreferencesService : public QObject {
   // A fresh copy.
   QCoro::Task<std::optional<QStringList>> getStringList(QString key);
 
-  // Queue a write and return at once; the write happens in queue order.
+  // Set the value in memory and queue the file write; returns at once. The write happens on a
+  // later turn of the event loop (or at flush()), in queue order.
   void setString(const QString& key, const QString& value) { setValue(key, value); }
   void setBool(const QString& key, bool value) { setValue(key, value); }
   void setInt(const QString& key, qint64 value) { setValue(key, value); }
@@ -70,15 +83,23 @@ class SharedPreferencesService : public QObject {
   template <typename T>
   void setValue(const QString& key, const T& value);
 
+  // Writes everything queued now, synchronously: one rewrite, its backup, one report per set.
+  // Nothing to do when the queue is empty. Called inside a write (from the write observer) it
+  // returns at once: the running write goes on with what was queued since before it returns.
+  void flush();
+
   // Completes when the queue is empty and no write runs.
   QCoro::Task<> whenIdle();
   bool isProcessing() const { return _processing; }
+  // Sets not yet taken by a write (a running write has taken its whole batch).
   size_t pendingWrites() const { return _queue.size(); }
 
   const PreferencesPathProviderBase& pathProvider() const { return *_pathProvider; }
   PreferencesBackupManager* backupManager() const { return _backupManager.get(); }
 
-  // The result of every finished write (true, false or an error), for tests and diagnostics.
+  // The result of every finished set (true, false or an error): each set of a coalesced batch is
+  // reported, in queue order, with the result of the one rewrite that carried it. For tests and
+  // diagnostics; not called from the destructor.
   using WriteObserver = std::function<void(const QString& key, bool ok, std::exception_ptr error)>;
   void setWriteObserver(WriteObserver observer) { _writeObserver = std::move(observer); }
 
@@ -86,16 +107,14 @@ class SharedPreferencesService : public QObject {
   void idle();
 
  private:
-  struct PendingOperation {
-    QString key;
-    std::function<bool()> write;
-  };
-
   template <typename T>
   static QString typeName();
 
   void enqueue(const QString& key, nlohmann::json value);
-  QCoro::Task<> processQueue();
+  void scheduleWrite();
+  void writeQueued();
+  void writeQueuedGuarded();
+  void backupAfterWrite();
   QCoro::Task<> createBackup();
   PreferencesStore& store() const;
   const nlohmann::json* lookup(const QString& key) const;
@@ -103,8 +122,11 @@ class SharedPreferencesService : public QObject {
   std::unique_ptr<PreferencesPathProviderBase> _pathProvider;
   std::unique_ptr<PreferencesBackupManager> _backupManager;
   std::unique_ptr<PreferencesStore> _store;
-  std::deque<PendingOperation> _queue;
+  // The keys of the sets not yet written, in the order asked; the values are in the store.
+  std::deque<QString> _queue;
   bool _processing = false;
+  bool _writeScheduled = false;
+  QPointer<QCoreApplication> _flushesOnQuitOf;
   WriteObserver _writeObserver;
 };
 

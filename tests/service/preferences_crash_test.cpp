@@ -77,6 +77,7 @@ TEST(PreferencesCrashChild, WriteUntilKilled) {
     ++n;
     prefs.setString(QString::fromStdString("w" + std::to_string(n % kSlots)),
                     QString::fromStdString(payload(n)));
+    test::awaitTask(prefs.whenIdle());  // the write runs on the next turn of the event loop
   }
 }
 

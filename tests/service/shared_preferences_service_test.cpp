@@ -143,7 +143,9 @@ TEST_F(PreferencesTest, WritesReachTheFileInOrderEachWithItsBackup) {
       EXPECT_EQ(p.pendingWrites(), 1u);
     }
   });
+  // Sets of one turn share a rewrite; these two are a turn apart, so each has its own.
   p.setString("lang", "en");
+  test::awaitTask(p.whenIdle());
   p.setString("lang", "zhTw");
   test::awaitTask(p.whenIdle());
   p.setWriteObserver({});
@@ -161,8 +163,10 @@ TEST_F(PreferencesTest, WritesReachTheFileInOrderEachWithItsBackup) {
 TEST_F(PreferencesTest, ElevenWritesLeaveTheTenNewestBackups) {
   auto& p = prefs();
   test::LogCapture log;
-  for (int i = 0; i < 11; ++i) p.setValue("counter", i);
-  test::awaitTask(p.whenIdle());
+  for (int i = 0; i < 11; ++i) {
+    p.setValue("counter", i);
+    test::awaitTask(p.whenIdle());  // one turn, one rewrite, one backup each
+  }
   const QStringList b = backups();
   ASSERT_EQ(b.size(), 10);
   EXPECT_EQ(readJson(b[0])[member("counter")], 10);

@@ -57,8 +57,12 @@ const nlohmann::json* PreferencesStore::get(const QString& key) const {
   return it == _document.end() ? nullptr : &*it;
 }
 
-bool PreferencesStore::set(const QString& key, nlohmann::json value) {
+void PreferencesStore::put(const QString& key, nlohmann::json value) {
   _document[memberName(key)] = std::move(value);
+}
+
+bool PreferencesStore::set(const QString& key, nlohmann::json value) {
+  put(key, std::move(value));
   return writeFile();
 }
 

@@ -7,7 +7,8 @@
 namespace fluzz {
 
 // The key-value store behind the preferences service: an in-memory copy of one JSON object
-// file, rewritten whole on every change. Each preference is the member "<prefix><key>"; members
+// file, rewritten whole by save(). The copy is the truth for readers; the file lags behind it
+// until the next save(). Each preference is the member "<prefix><key>"; members
 // without the prefix belong to someone else and are written back unchanged.
 //
 // Every rewrite is atomic: the new text goes to a temporary file in the same directory, is
@@ -25,8 +26,12 @@ class PreferencesStore {
 
   // The value of preference `key`, or nullptr.
   const nlohmann::json* get(const QString& key) const;
-  // Sets the value in memory, then rewrites the file; false when the file could not be written
-  // (the in-memory value stays, and the next successful write stores it too).
+  // Sets the value in memory only; readers see it at once, the file with the next save().
+  void put(const QString& key, nlohmann::json value);
+  // Rewrites the file with the whole in-memory document; false when it could not be written
+  // (the in-memory values stay, and the next successful save stores them too).
+  bool save() const { return writeFile(); }
+  // put() then save().
   bool set(const QString& key, nlohmann::json value);
   // Removes every preference (foreign members stay) and rewrites the file, creating it.
   bool clear();
