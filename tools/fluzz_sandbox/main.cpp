@@ -2,7 +2,8 @@
 //
 //   fluzz-sandbox [--size WxH] [--pets N] [--content DIR]
 //       a window with N pets; A adds a pet, R removes the designs of the newest pet, C clears,
-//       Esc quits; press, click, drag, throw and hover the pets with the mouse.
+//       Esc quits; press, click, drag, throw and hover the pets with the mouse (through the same
+//       pointer overlays as the program).
 //   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
 //       F frames of 1/60 s on a manual clock, painted into an image; prints the mean and the
 //       99th percentile of the frame cost split into physics, logic and painting, and the
@@ -18,7 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +33,10 @@
 #include "my_game/world_painter.h"
 #include "service/all_services.h"
 #include "service/fluzz_info_service.h"
+#include "utils/change_notifier.h"
 #include "utils/clock.h"
 #include "utils/random.h"
+#include "widgets/fluzz_widget/fluzz_widget.h"
 #include "widgets/game/my_game_widget.h"
 
 using namespace fluzz;
@@ -139,28 +142,42 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
   return 0;
 }
 
-// The window: the world widget plus pointer routing to the pet under the pointer.
+// The window: the world widget with one pointer overlay per pet on top, as in the program.
 class SandboxWindow : public QWidget {
  public:
   SandboxWindow(QSize size, int pets) : _view(_viewModel), _widget(_view, this) {
     setWindowTitle(QStringLiteral("fluzz-sandbox"));
     resize(size);
     _widget.resize(size);
-    setMouseTracking(true);
-    _widget.setMouseTracking(true);
     _widget.setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(40, 44, 52));
     setPalette(pal);
     setAutoFillBackground(true);
+    _added = _viewModel.addedFluzz().addListener([this] {
+      if (auto pet = _viewModel.addedFluzz().value()) {
+        auto* overlay = new FluzzWidget(pet, this);
+        overlay->raise();
+        _overlays.emplace_back(overlay);
+      }
+    });
     _screen.updateRect(size);
     _view.updateScreenSize();
     for (int i = 0; i < pets; ++i) addPet();
+    // Overlays of pets that have left the roster (removed, or the screen changed) go too.
     _widget.afterFrame = [this] {
-      if (_hovered && !_pressed) _hovered->currentState()->hover(*_hovered);
+      const auto& roster = _viewModel.fluzzs();
+      std::erase_if(_overlays, [&](const QPointer<FluzzWidget>& overlay) {
+        if (!overlay) return true;
+        if (std::find(roster.begin(), roster.end(), overlay->fluzz()) != roster.end()) return false;
+        overlay->deleteLater();
+        return true;
+      });
     };
     _widget.start();
   }
+  // The overlays hold their pets: they go before the world does.
+  ~SandboxWindow() override { qDeleteAll(findChildren<FluzzWidget*>(Qt::FindDirectChildrenOnly)); }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -188,40 +205,17 @@ class SandboxWindow : public QWidget {
       _view.updateScreenSize();
     }
   }
-  void mousePressEvent(QMouseEvent* e) override {
-    _pressed = petAt(e->position());
-    if (_pressed && _pressed->currentState())
-      _pressed->currentState()->pointerDown(*_pressed, OffsetEx::toGamePoint(e->position()));
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    const b2Vec2 p = OffsetEx::toGamePoint(e->position());
-    if (_pressed) {
-      if (_pressed->currentState()) _pressed->currentState()->pointerMove(*_pressed, p);
-    } else {
-      _hovered = petAt(e->position());
-    }
-  }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (_pressed && _pressed->currentState()) _pressed->currentState()->pointerUp(*_pressed);
-    _pressed.reset();
-  }
 
  private:
-  void addPet() { _viewModel.addFluzz(designAt(_added++)); }
-  std::shared_ptr<Fluzz> petAt(QPointF pixel) {
-    const QPointF world(pixel.x() / 10, pixel.y() / 10);
-    auto& list = _viewModel.fluzzs();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-      if ((*it)->getBounds().contains(world) || (*it)->getTalkBounds().contains(world)) return *it;
-    return nullptr;
-  }
+  void addPet() { _viewModel.addFluzz(designAt(_count++)); }
 
   ScreenNotify _screen;
   MyGameViewModel _viewModel{_screen};
   MyGameView _view;
   MyGameWidget _widget;
-  std::shared_ptr<Fluzz> _pressed, _hovered;
-  int _added = 0;
+  Subscription _added;
+  std::vector<QPointer<FluzzWidget>> _overlays;
+  int _count = 0;
 };
 
 QSize parseSize(const QString& text) {
