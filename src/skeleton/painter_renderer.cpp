@@ -5,9 +5,11 @@
 
 #include <QBrush>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPolygonF>
 
 #include "skeleton/skeleton_error.h"
+#include "skeleton/triangle_raster.h"
 
 namespace fluzz::skeleton {
 
@@ -70,6 +72,162 @@ constexpr uint32_t kWhite = 0xffffff;
 constexpr uint32_t kBlack = 0;
 // Tinted images kept per atlas; beyond this the store starts afresh.
 constexpr size_t kMaxTintedBytes = 8u << 20;
+
+// The image the painter's raster engine writes to, when the software rasteriser can draw into
+// it directly: a premultiplied ARGB32 image of its own (not shared, so writing cannot detach it
+// from the engine), plain source-over and an affine transform. For a widget this is the window's
+// backing store, reached through the engine (the painter's device is the widget); a widget is
+// only drawn into with a clip, which keeps the drawing inside the area being repainted.
+QImage* directTarget(QPainter& painter) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  if (device != painter.device() && !painter.hasClipping()) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached()) return nullptr;
+  if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return nullptr;
+  if (painter.deviceTransform().type() == QTransform::TxProject) return nullptr;
+  return image;
+}
+
+// The painter's clip in the target's pixels (the whole image when it does not clip).
+std::vector<QRect> deviceClip(QPainter& painter, const QImage& image) {
+  QRegion clip(image.rect());
+  if (painter.hasClipping()) {
+    painter.save();
+    painter.resetTransform();  // clipRegion() answers in the current logical coordinates
+    const QTransform toDevice = painter.deviceTransform();  // widget offset, pixel ratio
+    clip = painter.clipRegion();
+    painter.restore();
+    if (!toDevice.isIdentity()) clip = toDevice.map(clip);
+  }
+  return {clip.begin(), clip.end()};
+}
+
+int alpha256(float alpha, double opacity) {
+  return static_cast<int>(std::lround(std::clamp(alpha * opacity, 0.0, 1.0) * 256));
+}
+
+// drawSkeleton's path through the software rasteriser; same culling, mip and tint choices.
+int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const AtlasTextures& textures,
+               bool mirror) {
+  painter.save();
+  painter.scale(mirror ? -1 : 1, -1);
+  const QTransform base = painter.deviceTransform();
+  const std::vector<QRect> clips = deviceClip(painter, target);
+  const double opacity = painter.opacity();
+  painter.restore();
+  QRect visible;
+  for (const QRect& r : clips) visible |= r;
+  visible &= target.rect();
+  if (visible.isEmpty()) return 0;
+  TriangleRaster raster(target, clips);
+
+  int drawn = 0;
+  const float* pos = list.positions.data();
+  const float* uv = list.uvs.data();
+  thread_local std::vector<float> device;
+  for (const DrawCommand& cmd : list.commands) {
+    if (cmd.page < 0 || cmd.page >= textures.pageCount()) continue;
+    const QRectF box = base.mapRect(QRectF(cmd.minX, cmd.minY, cmd.maxX - cmd.minX, cmd.maxY - cmd.minY));
+    if (!box.adjusted(-1, -1, 1, 1).intersects(visible)) continue;
+    const int alpha = alpha256(cmd.color.a, opacity);
+    if (alpha == 0) continue;
+    ++drawn;
+    const float psx = textures.pixelScaleX(cmd.page), psy = textures.pixelScaleY(cmd.page);
+    const float* p = pos + static_cast<size_t>(cmd.firstVertex) * 2;
+    const float* t = uv + static_cast<size_t>(cmd.firstVertex) * 2;
+    const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
+    const bool plain = light == kWhite && dark == kBlack;
+
+    float minU = t[0], maxU = t[0], minV = t[1], maxV = t[1];
+    for (uint32_t i = 1; i < cmd.vertexCount; ++i) {
+      minU = std::min(minU, t[i * 2]);
+      maxU = std::max(maxU, t[i * 2]);
+      minV = std::min(minV, t[i * 2 + 1]);
+      maxV = std::max(maxV, t[i * 2 + 1]);
+    }
+
+    int level = 0;
+    QTransform pageToDevice;
+    if (cmd.quad) {
+      QTransform pageToWorld;
+      if (!affineFrom(t, t + 2, t + 6, p, p + 2, p + 6, pageToWorld)) continue;
+      pageToDevice = pageToWorld * base;
+      level = levelFor(pageToDevice, psx, textures.levelCount(cmd.page));
+    } else {
+      const double du = maxU - minU, dv = maxV - minV;
+      const double dw = cmd.maxX - cmd.minX, dh = cmd.maxY - cmd.minY;
+      if (du > 0 && dv > 0) {
+        const double scale = std::sqrt((dw * dh) / (du * dv) * std::fabs(base.determinant()));
+        level = levelFor(QTransform::fromScale(scale, scale), psx, textures.levelCount(cmd.page));
+      }
+    }
+    // Page pixels → texels of the chosen level (of the tinted cut-out when tinted).
+    const double f = std::ldexp(1.0, -level);
+    const QImage& levelImage = textures.level(cmd.page, level);
+    const QRect texels =
+        QRectF(minU * psx * f, minV * psy * f, (maxU - minU) * psx * f, (maxV - minV) * psy * f)
+            .toAlignedRect()
+            .intersected(levelImage.rect());
+    if (texels.isEmpty()) continue;
+    QTransform pageToTexel = QTransform::fromScale(psx * f, psy * f);
+    RasterSource source{&levelImage, texels};
+    QImage tinted;
+    if (!plain) {
+      // One more column and row than sampled, where the page has them: the rasteriser reads
+      // texels in neighbouring pairs when the one after the last is in memory.
+      const QRect cut = texels.adjusted(0, 0, 1, 1).intersected(levelImage.rect());
+      tinted = textures.tinted(cmd.page, level, cut, light, dark);
+      pageToTexel = pageToTexel * QTransform::fromTranslate(-texels.x(), -texels.y());
+      source = {&tinted, QRect(QPoint(0, 0), texels.size())};
+    }
+
+    if (cmd.quad) {
+      bool invertible = false;
+      const QTransform deviceToTexel = pageToDevice.inverted(&invertible) * pageToTexel;
+      if (!invertible) continue;
+      float corners[8];
+      for (int i = 0; i < 4; ++i) {
+        const QPointF d = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
+        corners[i * 2] = static_cast<float>(d.x());
+        corners[i * 2 + 1] = static_cast<float>(d.y());
+      }
+      const float a[6] = {corners[0], corners[1], corners[2], corners[3], corners[4], corners[5]};
+      const float b[6] = {corners[0], corners[1], corners[4], corners[5], corners[6], corners[7]};
+      raster.fill(a, deviceToTexel, source, alpha, cmd.blend);
+      raster.fill(b, deviceToTexel, source, alpha, cmd.blend);
+      continue;
+    }
+
+    // Meshes: vertices mapped once and shared by their triangles (no seams between them).
+    device.resize(static_cast<size_t>(cmd.vertexCount) * 2);
+    for (uint32_t i = 0; i < cmd.vertexCount; ++i) {
+      const QPointF d = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
+      device[i * 2] = static_cast<float>(d.x());
+      device[i * 2 + 1] = static_cast<float>(d.y());
+    }
+    const uint16_t* idx = list.indices.data() + cmd.firstIndex;
+    for (uint32_t k = 0; k + 2 < cmd.indexCount; k += 3) {
+      const uint16_t i0 = idx[k], i1 = idx[k + 1], i2 = idx[k + 2];
+      if (i0 >= cmd.vertexCount || i1 >= cmd.vertexCount || i2 >= cmd.vertexCount) continue;
+      const float tri[6] = {device[i0 * 2],     device[i0 * 2 + 1], device[i1 * 2],
+                            device[i1 * 2 + 1], device[i2 * 2],     device[i2 * 2 + 1]};
+      float tex[6];
+      for (int j = 0; j < 3; ++j) {
+        const uint16_t i = idx[k + j];
+        const QPointF q = pageToTexel.map(QPointF(t[i * 2], t[i * 2 + 1]));
+        tex[j * 2] = static_cast<float>(q.x());
+        tex[j * 2 + 1] = static_cast<float>(q.y());
+      }
+      QTransform deviceToTexel;
+      if (!affineFrom(tri, tri + 2, tri + 4, tex, tex + 2, tex + 4, deviceToTexel)) continue;
+      raster.fill(tri, deviceToTexel, source, alpha, cmd.blend);
+    }
+  }
+  return drawn;
+}
 
 }  // namespace
 
@@ -168,6 +326,7 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::fromImages(const Atlas& atla
 
 int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror) {
   if (list.commands.empty()) return 0;
+  if (QImage* target = directTarget(painter)) return drawDirect(painter, *target, list, textures, mirror);
   int drawn = 0;
   painter.save();
   painter.scale(mirror ? -1 : 1, -1);

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 #include <nlohmann/json.hpp>
 
 #include "skeleton/skeleton_drawable.h"
@@ -278,6 +280,40 @@ TEST(PaintTest, TwoColourTimelineDrivesTheDarkColour) {
   painter.end();
   EXPECT_TRUE(close(image.pixel(20, 30), QColor(128, 0, 0))) << std::hex << image.pixel(20, 30);
   EXPECT_TRUE(close(image.pixel(44, 30), QColor(255, 255, 255))) << std::hex << image.pixel(44, 30);
+}
+
+// A widget at an offset in a translucent window: what it draws lands at its place in the
+// window's pixels, identical to the same drawing into an image of its own (the fast path draws
+// both; QPainter's would differ by a few levels).
+TEST(PaintTest, DrawsIntoAWidgetAtItsPlaceInTheWindow) {
+  SkeletonDrawable drawable(assetsFor(oneRegion("ramp", Json::object(), {{"rotation", 21}})));
+  const QImage expected = draw(drawable, Qt::transparent);
+
+  class Canvas : public QWidget {
+   public:
+    Canvas(SkeletonDrawable& d, QWidget* parent) : QWidget(parent), _d(d) {}
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      painter.setClipRect(rect());
+      painter.translate(32, 32);
+      _d.draw(painter, false);
+    }
+
+   private:
+    SkeletonDrawable& _d;
+  };
+  QWidget window;
+  window.setAttribute(Qt::WA_TranslucentBackground);
+  window.resize(120, 100);
+  Canvas canvas(drawable, &window);
+  canvas.setGeometry(37, 23, 64, 64);
+  const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(shot.copy(37, 23, 64, 64), expected);
+  QImage untouched(37, 100, QImage::Format_ARGB32_Premultiplied);
+  untouched.fill(Qt::transparent);
+  EXPECT_EQ(shot.copy(0, 0, 37, 100), untouched) << "drawn outside the widget";
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+#include "skeleton/triangle_raster.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace fluzz::skeleton {
+
+namespace {
+
+// Colour arithmetic on premultiplied 0xAARRGGBB words, two 8-bit channels per 16-bit lane.
+
+// x × a / 255 per channel, rounded (a in 0..255).
+inline uint32_t byteMul(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0xff00ffu) * a;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  uint32_t ag = ((x >> 8) & 0xff00ffu) * a;
+  ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return rb | ag;
+}
+
+// x × a / 256 per channel (a in 0..256).
+inline uint32_t scale256(uint32_t x, uint32_t a) {
+  const uint32_t rb = (((x & 0xff00ffu) * a) >> 8) & 0xff00ffu;
+  const uint32_t ag = (((x >> 8) & 0xff00ffu) * a) & 0xff00ff00u;
+  return rb | ag;
+}
+
+// a + (b − a) × t / 256 per channel (t in 0..256).
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t t) {
+  const uint32_t s = 256 - t;
+  const uint32_t rb = ((((a & 0xff00ffu) * s) + ((b & 0xff00ffu) * t)) >> 8) & 0xff00ffu;
+  const uint32_t ag = ((((a >> 8) & 0xff00ffu) * s) + (((b >> 8) & 0xff00ffu) * t)) & 0xff00ff00u;
+  return rb | ag;
+}
+
+inline uint32_t channel(uint32_t p, int shift) {
+  return (p >> shift) & 0xffu;
+}
+
+template <BlendMode Mode>
+inline uint32_t blend(uint32_t src, uint32_t dst) {
+  const uint32_t sa = src >> 24;
+  if constexpr (Mode == BlendMode::Normal) {
+    if (sa == 255) return src;
+    return src + byteMul(dst, 255 - sa);
+  } else if constexpr (Mode == BlendMode::Additive) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      out |= std::min<uint32_t>(255, channel(src, shift) + channel(dst, shift)) << shift;
+    }
+    return out;
+  } else {
+    const uint32_t da = dst >> 24;
+    const uint32_t a = sa + da - (sa * da + 127) / 255;
+    uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t s = channel(src, shift), d = channel(dst, shift);
+      uint32_t c;
+      if constexpr (Mode == BlendMode::Multiply) {
+        c = (s * d + s * (255 - da) + d * (255 - sa) + 127) / 255;
+      } else {  // Screen
+        c = s + d - (s * d + 127) / 255;
+      }
+      out |= std::min<uint32_t>(c, a) << shift;
+    }
+    return out;
+  }
+}
+
+// One triangle edge in a canonical direction (top to bottom, then left to right), so that two
+// triangles sharing it compute bit-identical crossings.
+struct Edge {
+  float yTop, yBottom, xTop, slope;
+  bool active(float y) const { return yTop <= y && y < yBottom; }
+  float xAt(float y) const { return xTop + (y - yTop) * slope; }
+};
+
+Edge makeEdge(float x0, float y0, float x1, float y1) {
+  if (y1 < y0 || (y1 == y0 && x1 < x0)) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const float slope = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
+  return {y0, y1, x0, slope};
+}
+
+struct SpanSetup {
+  const uchar* texels;
+  qsizetype texStride;
+  int32_t uMin, uMax, vMin, vMax;  // clamp range of the sample position, 16.16
+  int texRight, texBottom;         // last texel column/row
+  uint32_t alpha;                  // 0..256
+  // The texel after the clamp rectangle's last column is inside the image's memory on every
+  // row of the rectangle (so two neighbours can be read at once).
+  bool pairReadable;
+};
+
+template <BlendMode Mode, bool Opaque>
+void fillSpan(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv, const SpanSetup& s) {
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    const auto su = static_cast<int32_t>(std::clamp<int64_t>(u, s.uMin, s.uMax));
+    const auto sv = static_cast<int32_t>(std::clamp<int64_t>(v, s.vMin, s.vMax));
+    const int x0 = su >> 16, y0 = sv >> 16;
+    const int x1 = x0 + (x0 < s.texRight ? 1 : 0);
+    const auto* row0 = reinterpret_cast<const uint32_t*>(s.texels + y0 * s.texStride);
+    const auto* row1 =
+        y0 < s.texBottom ? reinterpret_cast<const uint32_t*>(s.texels + (y0 + 1) * s.texStride) : row0;
+    const uint32_t tl = row0[x0], tr = row0[x1], bl = row1[x0], br = row1[x1];
+    if ((tl | tr | bl | br) == 0) continue;
+    const uint32_t fx = static_cast<uint32_t>(su >> 8) & 0xffu, fy = static_cast<uint32_t>(sv >> 8) & 0xffu;
+    uint32_t c = lerp(lerp(tl, tr, fx), lerp(bl, br, fx), fy);
+    if constexpr (!Opaque) c = scale256(c, s.alpha);
+    if (c == 0) continue;  // nothing to add in any mode
+    dst[i] = blend<Mode>(c, dst[i]);
+  }
+}
+
+#if defined(__x86_64__)
+// The common cases (source-over and additive) with SSE2: one pixel per step, its four texels' channels
+// in 16-bit lanes. Weights sum to 256 and channels are at most 255, so every product and sum
+// fits an unsigned 16-bit lane.
+template <BlendMode Mode, bool Opaque>
+void fillSpanSse2(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
+                  const SpanSetup& s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w256 = _mm_set1_epi16(256);
+  const __m128i alpha = _mm_set1_epi16(static_cast<short>(s.alpha));
+  const __m128i mask255 = _mm_set1_epi16(255);
+  const __m128i round = _mm_set1_epi16(128);
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    const auto su = static_cast<int32_t>(std::clamp<int64_t>(u, s.uMin, s.uMax));
+    const auto sv = static_cast<int32_t>(std::clamp<int64_t>(v, s.vMin, s.vMax));
+    const int x0 = su >> 16, y0 = sv >> 16;
+    const auto* row0 = reinterpret_cast<const uint32_t*>(s.texels + y0 * s.texStride);
+    const auto* row1 =
+        y0 < s.texBottom ? reinterpret_cast<const uint32_t*>(s.texels + (y0 + 1) * s.texStride) : row0;
+    __m128i top, bottom;
+    if (x0 < s.texRight) {  // both texels of each row in one load
+      top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0));
+      bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0));
+    } else {  // last column: its right neighbour is itself
+      top = _mm_set1_epi32(static_cast<int>(row0[x0]));
+      bottom = _mm_set1_epi32(static_cast<int>(row1[x0]));
+    }
+    const __m128i any = _mm_or_si128(top, bottom);
+    if (_mm_cvtsi128_si32(any) == 0 && _mm_cvtsi128_si32(_mm_srli_si128(any, 4)) == 0) continue;
+    const int fx = (su >> 8) & 0xff, fy = (sv >> 8) & 0xff;
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i top16 = _mm_unpacklo_epi8(top, zero), bottom16 = _mm_unpacklo_epi8(bottom, zero);
+    // Vertical pass on both columns at once: lanes 0-3 left texel, 4-7 right texel.
+    __m128i col =
+        _mm_add_epi16(_mm_mullo_epi16(top16, _mm_sub_epi16(w256, wy)), _mm_mullo_epi16(bottom16, wy));
+    col = _mm_srli_epi16(col, 8);
+    // Horizontal pass: (256 − fx) on the left texel, fx on the right one, then fold.
+    const __m128i wx =
+        _mm_set_epi16(static_cast<short>(fx), static_cast<short>(fx), static_cast<short>(fx),
+                      static_cast<short>(fx), static_cast<short>(256 - fx), static_cast<short>(256 - fx),
+                      static_cast<short>(256 - fx), static_cast<short>(256 - fx));
+    col = _mm_mullo_epi16(col, wx);
+    __m128i src = _mm_srli_epi16(_mm_add_epi16(col, _mm_srli_si128(col, 8)), 8);
+    if constexpr (!Opaque) src = _mm_srli_epi16(_mm_mullo_epi16(src, alpha), 8);
+    const __m128i packed = _mm_packus_epi16(src, zero);
+    const auto c = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+    if (c == 0) continue;
+    if constexpr (Mode == BlendMode::Additive) {
+      const __m128i sum = _mm_adds_epu8(packed, _mm_cvtsi32_si128(static_cast<int>(dst[i])));
+      dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+      continue;
+    }
+    const uint32_t sa = c >> 24;
+    if (sa == 255) {
+      dst[i] = c;
+      continue;
+    }
+    // dst × (255 − sa) / 255, rounded, then + src.
+    const __m128i inv = _mm_sub_epi16(mask255, _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)));
+    __m128i d = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[i])), zero), inv);
+    d = _mm_add_epi16(d, round);
+    d = _mm_srli_epi16(_mm_add_epi16(d, _mm_srli_epi16(d, 8)), 8);
+    dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(d, src), zero)));
+  }
+}
+#endif
+
+#if defined(__x86_64__)
+namespace avx2 {
+
+// 16-bit-lane helpers: a pixel's four channels spread over two 16-bit lanes pairs (blue/red in
+// the low bytes after masking, green/alpha after shifting), weights repeated in both halves.
+__attribute__((target("avx2"))) inline __m256i lerp(__m256i a, __m256i b, __m256i w, __m256i iw) {
+  const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i highBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+  const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lowBytes), iw),
+                                                        _mm256_mullo_epi16(_mm256_and_si256(b, lowBytes), w)),
+                                       8);
+  const __m256i ag = _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), iw),
+                                                       _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), w)),
+                                      highBytes);
+  return _mm256_or_si256(rb, ag);
+}
+
+// x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves).
+__attribute__((target("avx2"))) inline __m256i mul255(__m256i x, __m256i w) {
+  const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i half = _mm256_set1_epi16(0x80);
+  __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), w), half);
+  rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
+  __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), half);
+  ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+  return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+// The left and right texels of eight (left, right) pairs in memory. Within each 128-bit half
+// the shuffle takes [a0 a1 b0 b1] of the even (left) or odd (right) words, i.e. pixels
+// 0 1 4 5 | 2 3 6 7; the 64-bit permute puts them in order.
+__attribute__((target("avx2"))) inline void split(const uint64_t* pairs, __m256i& left, __m256i& right) {
+  const __m256 a = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(pairs)));
+  const __m256 b = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(pairs + 4)));
+  left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                  _MM_SHUFFLE(3, 1, 2, 0));
+  right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Weights t of eight pixels (32-bit lanes) repeated in both 16-bit halves.
+__attribute__((target("avx2"))) inline __m256i spread(__m256i t) {
+  return _mm256_or_si256(t, _mm256_slli_epi32(t, 16));
+}
+
+// Eight pixels per step (the last step masked): the four texels, bilinear weights, source-over
+// (or a saturating add). False, having done nothing, when the span's fixed-point positions
+// would not stay within 32 bits or neighbouring texels cannot be read in pairs.
+template <BlendMode Mode, bool Opaque>
+__attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du,
+                                              int64_t dv, const SpanSetup& s) {
+  if (count <= 0 || !s.pairReadable) return false;
+  const int blocks = (count + 7) / 8;
+  const int64_t reach = static_cast<int64_t>(count) + 8;
+  const auto fits = [](int64_t x) { return x > -(int64_t{1} << 30) && x < (int64_t{1} << 30); };
+  if (!fits(u) || !fits(v) || !fits(u + du * reach) || !fits(v + dv * reach) || !fits(du * 8) ||
+      !fits(dv * 8)) {
+    return false;
+  }
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+  __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int>(du * 8)),
+                stepV = _mm256_set1_epi32(static_cast<int>(dv * 8));
+  const __m256i uMin = _mm256_set1_epi32(s.uMin), uMax = _mm256_set1_epi32(s.uMax);
+  const __m256i vMin = _mm256_set1_epi32(s.vMin), vMax = _mm256_set1_epi32(s.vMax);
+  const __m256i bottom = _mm256_set1_epi32(s.texBottom);
+  const __m256i stride = _mm256_set1_epi32(static_cast<int>(s.texStride / 4));
+  const __m256i byteMask = _mm256_set1_epi32(0xff);
+  const __m256i w256 = _mm256_set1_epi32(0x01000100);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.alpha | (s.alpha << 16)));
+  const auto* texels = reinterpret_cast<const int*>(s.texels);
+  for (int b = 0; b < blocks; ++b, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+    const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
+    const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
+    const __m256i x0 = _mm256_srai_epi32(su, 16), y0 = _mm256_srai_epi32(sv, 16);
+    const __m256i y1 = _mm256_sub_epi32(y0, _mm256_cmpgt_epi32(bottom, y0));
+    // Each row's two texels come in one 64-bit load (gathers are slow on some processors).
+    // In the last column the right texel read is the next one in memory, weighted 0.
+    alignas(32) int32_t index0[8], index1[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index0),
+                       _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index1),
+                       _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x0));
+    alignas(32) uint64_t top[8], bottom2[8];
+    for (int k = 0; k < 8; ++k) {
+      std::memcpy(&top[k], texels + index0[k], 8);
+      std::memcpy(&bottom2[k], texels + index1[k], 8);
+    }
+    __m256i t00, t01, t10, t11;
+    split(top, t00, t01);
+    split(bottom2, t10, t11);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
+    if (_mm256_testz_si256(any, any)) continue;
+    const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 8), byteMask));
+    const __m256i fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 8), byteMask));
+    const __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
+    __m256i c = lerp(lerp(t00, t01, fx, ifx), lerp(t10, t11, fx, ifx), fy, ify);
+    if constexpr (!Opaque) {
+      const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
+      const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, lowBytes), alpha), 8);
+      const __m256i ag = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(c, 8), alpha),
+                                          _mm256_set1_epi32(static_cast<int>(0xff00ff00u)));
+      c = _mm256_or_si256(rb, ag);
+    }
+    auto* out = reinterpret_cast<__m256i*>(dst + b * 8);
+    const int left = count - b * 8;
+    // The last step may cover fewer than eight pixels: only those are read and written (the
+    // texels of the others are read from clamped positions, inside the texture).
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+    const bool whole = left >= 8;
+    const __m256i d =
+        whole ? _mm256_loadu_si256(out) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), keep);
+    __m256i result;
+    if constexpr (Mode == BlendMode::Additive) {
+      result = _mm256_adds_epu8(c, d);
+    } else {
+      // dst × (255 − source alpha) / 255 + source: exact for transparent (255) and opaque (0).
+      const __m256i inv = spread(_mm256_sub_epi32(byteMask, _mm256_srli_epi32(c, 24)));
+      result = _mm256_add_epi8(c, mul255(d, inv));
+    }
+    if (whole) {
+      _mm256_storeu_si256(out, result);
+    } else {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out), keep, result);
+    }
+  }
+  return true;
+}
+
+bool supported() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+std::atomic<bool> enabled{true};
+
+bool available() {
+  return enabled.load(std::memory_order_relaxed) && supported();
+}
+
+}  // namespace avx2
+
+// Eight pixels at a time where the processor can, else one by one.
+template <BlendMode Mode, bool Opaque>
+void fillSpanFast(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
+                  const SpanSetup& s) {
+  if (avx2::available() && avx2::fillSpan<Mode, Opaque>(dst, count, u, v, du, dv, s)) return;
+  fillSpanSse2<Mode, Opaque>(dst, count, u, v, du, dv, s);
+}
+#endif
+
+using SpanFn = void (*)(uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const SpanSetup&);
+
+template <BlendMode Mode>
+SpanFn spanFor(bool opaque) {
+  return opaque ? &fillSpan<Mode, true> : &fillSpan<Mode, false>;
+}
+
+SpanFn spanFor(BlendMode mode, bool opaque) {
+  switch (mode) {
+    case BlendMode::Additive:
+#if defined(__x86_64__)
+      return opaque ? &fillSpanFast<BlendMode::Additive, true> : &fillSpanFast<BlendMode::Additive, false>;
+#else
+      return spanFor<BlendMode::Additive>(opaque);
+#endif
+    case BlendMode::Multiply:
+      return spanFor<BlendMode::Multiply>(opaque);
+    case BlendMode::Screen:
+      return spanFor<BlendMode::Screen>(opaque);
+    case BlendMode::Normal:
+      break;
+  }
+#if defined(__x86_64__)
+  return opaque ? &fillSpanFast<BlendMode::Normal, true> : &fillSpanFast<BlendMode::Normal, false>;
+#else
+  return spanFor<BlendMode::Normal>(opaque);
+#endif
+}
+
+constexpr double kFixed = 65536.0;
+
+int64_t toFixed(double v) {
+  return std::llround(std::clamp(v * kFixed, -1.0e15, 1.0e15));
+}
+
+}  // namespace
+
+void TriangleRaster::setWideSteps(bool enabled) {
+#if defined(__x86_64__)
+  avx2::enabled = enabled;
+#else
+  (void)enabled;
+#endif
+}
+
+bool TriangleRaster::wideStepsAvailable() {
+#if defined(__x86_64__)
+  return avx2::supported();
+#else
+  return false;
+#endif
+}
+
+TriangleRaster::TriangleRaster(QImage& target, std::span<const QRect> clips)
+    : _bits(target.bits()), _stride(target.bytesPerLine()), _bounds(target.rect()) {
+  _clips.reserve(clips.size());
+  for (const QRect& c : clips) {
+    const QRect r = c.intersected(_bounds);
+    if (!r.isEmpty()) _clips.push_back(r);
+  }
+}
+
+long TriangleRaster::fill(const float* p, const QTransform& toTexel, const RasterSource& source, int alpha,
+                          BlendMode mode) {
+  if (alpha <= 0 || !source.image || source.image->isNull() || _clips.empty()) return 0;
+  const QRect clamp = source.clamp.intersected(source.image->rect());
+  if (clamp.isEmpty()) return 0;
+  for (int i = 0; i < 6; ++i) {
+    if (!std::isfinite(p[i])) return 0;
+  }
+  for (const double m :
+       {toTexel.m11(), toTexel.m12(), toTexel.m21(), toTexel.m22(), toTexel.dx(), toTexel.dy()}) {
+    if (!std::isfinite(m)) return 0;
+  }
+  const float minX = std::min({p[0], p[2], p[4]}), maxX = std::max({p[0], p[2], p[4]});
+  const float minY = std::min({p[1], p[3], p[5]}), maxY = std::max({p[1], p[3], p[5]});
+  if (!(maxX > minX) || !(maxY > minY)) return 0;  // no area
+  const Edge edges[3] = {makeEdge(p[0], p[1], p[2], p[3]), makeEdge(p[2], p[3], p[4], p[5]),
+                         makeEdge(p[4], p[5], p[0], p[1])};
+
+  SpanSetup s;
+  s.texels = source.image->constBits();
+  s.texStride = source.image->bytesPerLine();
+  // Samples sit at texel centres: texel i is read in full at position i + 0.5.
+  s.uMin = clamp.left() << 16;
+  s.uMax = clamp.right() << 16;
+  s.vMin = clamp.top() << 16;
+  s.vMax = clamp.bottom() << 16;
+  s.texRight = clamp.right();
+  s.texBottom = clamp.bottom();
+  s.alpha = static_cast<uint32_t>(std::min(alpha, 256));
+  s.pairReadable = clamp.right() < source.image->width() - 1 || clamp.bottom() < source.image->height() - 1;
+  const SpanFn span = spanFor(mode, s.alpha == 256);
+  const int64_t du = toFixed(toTexel.m11()), dv = toFixed(toTexel.m12());
+
+  // Pixel rows whose centre lies in [minY, maxY).
+  const int rowStart = static_cast<int>(std::ceil(minY - 0.5f));
+  const int rowEnd = static_cast<int>(std::ceil(maxY - 0.5f));
+  long covered = 0;
+  for (const QRect& clip : _clips) {
+    const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
+    if (y0 >= y1 || std::floor(maxX) < clip.left() || std::ceil(minX) > clip.right() + 1) continue;
+    for (int y = y0; y < y1; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      float xs[2];
+      int n = 0;
+      for (const Edge& e : edges) {
+        if (e.active(yc) && n < 2) xs[n++] = e.xAt(yc);
+      }
+      if (n != 2) continue;
+      if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
+      // Pixels whose centre lies in [left, right).
+      const int xStart = std::max(static_cast<int>(std::ceil(xs[0] - 0.5f)), clip.left());
+      const int xEnd = std::min(static_cast<int>(std::ceil(xs[1] - 0.5f)), clip.right() + 1);
+      if (xStart >= xEnd) continue;
+      const double cx = xStart + 0.5, cy = yc;
+      const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;
+      const double v = toTexel.m12() * cx + toTexel.m22() * cy + toTexel.dy() - 0.5;
+      auto* row = reinterpret_cast<uint32_t*>(_bits + y * _stride);
+      span(row + xStart, xEnd - xStart, toFixed(u), toFixed(v), du, dv, s);
+      covered += xEnd - xStart;
+    }
+  }
+  return covered;
+}
+
+}  // namespace fluzz::skeleton

@@ -1,0 +1,53 @@
+#pragma once
+
+// A small software rasteriser for textured triangles, writing straight into a premultiplied
+// ARGB32 image. It exists because QPainter's transformed image drawing costs several
+// microseconds per quad (path setup, span generation, worker-thread hand-offs), which is most
+// of a pet's frame; this one costs a few nanoseconds per covered pixel and nothing per call.
+//
+// Coverage follows pixel centres: a pixel is filled when its centre lies inside the triangle,
+// with half-open rules on both axes, so two triangles sharing an edge never both fill (or both
+// miss) a pixel along it. Textures are sampled bilinearly with coordinates clamped to a texel
+// rectangle, so neighbouring atlas regions never bleed in.
+
+#include <QImage>
+#include <QRect>
+#include <QTransform>
+#include <span>
+#include <vector>
+
+#include "skeleton/skeleton.h"
+
+namespace fluzz::skeleton {
+
+struct RasterSource {
+  const QImage* image = nullptr;  // premultiplied ARGB32
+  QRect clamp;                    // texels samples may read, inside the image
+};
+
+class TriangleRaster {
+ public:
+  // `target` must be premultiplied ARGB32; `clips` are device rectangles (they are intersected
+  // with the image).
+  TriangleRaster(QImage& target, std::span<const QRect> clips);
+
+  // Fills the triangle with device corners (x0, y0), (x1, y1), (x2, y2). `deviceToTexel` maps a
+  // device position to the source image's texel space (texel i covers [i, i + 1)). `alpha` is
+  // the opacity in 0..256. Returns the number of pixels whose centre was covered (after
+  // clipping), for tests and statistics.
+  long fill(const float* corners, const QTransform& deviceToTexel, const RasterSource& source, int alpha,
+            BlendMode blend);
+
+  // Eight pixels are filled per step where the processor has AVX2 (one at a time otherwise);
+  // tests switch the wide steps off to compare both ways.
+  static void setWideSteps(bool enabled);
+  static bool wideStepsAvailable();
+
+ private:
+  uchar* _bits;
+  qsizetype _stride;
+  QRect _bounds;
+  std::vector<QRect> _clips;
+};
+
+}  // namespace fluzz::skeleton

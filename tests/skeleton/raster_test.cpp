@@ -1,0 +1,241 @@
+// The software triangle rasteriser: exact coverage (no pixel filled twice or missed where
+// triangles meet), sampling that stays inside its texel rectangle, clip and opacity, agreement
+// between its eight-pixel and one-pixel paths, and with QPainter's filtered image drawing.
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+
+#include "skeleton/triangle_raster.h"
+
+namespace fluzz::skeleton {
+namespace {
+
+struct WideSteps {
+  explicit WideSteps(bool on) { TriangleRaster::setWideSteps(on); }
+  ~WideSteps() { TriangleRaster::setWideSteps(true); }
+};
+
+QImage uniform(int w, int h, QRgb premultiplied) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(premultiplied);
+  return image;
+}
+
+// The four corners of a w x h texel rectangle placed on the device by `toDevice`, filled as
+// the triangles `fan` (corner indices; 4 is the centre).
+struct Placement {
+  const char* name;
+  QTransform toDevice;
+};
+
+std::vector<Placement> placements() {
+  return {
+      {"upright, fractional offset", QTransform::fromTranslate(10.37, 12.61)},
+      {"scaled 2.3 x 1.7", QTransform(2.3, 0, 0, 1.7, 8.21, 9.93)},
+      {"turned 17.3 degrees", QTransform().translate(40.13, 8.77).rotate(17.3)},
+      {"turned 45 degrees, scaled 1.9", QTransform().translate(44.29, 3.31).rotate(45).scale(1.9, 1.9)},
+      {"turned 123 degrees, mirrored", QTransform().translate(70.41, 50.17).rotate(123).scale(-1.3, 1.1)},
+  };
+}
+
+// Pixel centres strictly inside a convex polygon (none of the placements puts one exactly on
+// an edge).
+long centresInside(const QPolygonF& polygon, QSize size) {
+  long n = 0;
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      if (polygon.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill)) ++n;
+    }
+  }
+  return n;
+}
+
+// Every placement, split into two triangles along a diagonal and into a fan of four around
+// the centre, drawn additively with a texture of value 1: each pixel must be covered at most
+// once, and exactly the pixel centres inside the rectangle must be covered.
+TEST(TriangleRasterTest, TrianglesMeetWithoutGapsOrOverlaps) {
+  const QImage texture = uniform(24, 16, 0x01010101);
+  const QRectF rect(0, 0, 24, 16);
+  for (const bool wide : {true, false}) {
+    WideSteps steps(wide);
+    for (const Placement& p : placements()) {
+      SCOPED_TRACE(std::string(p.name) + (wide ? ", wide steps" : ", one pixel at a time"));
+      const QPolygonF corners = p.toDevice.map(QPolygonF(rect));  // closed: 5 points
+      const QPointF centre = p.toDevice.map(rect.center());
+      const QTransform toTexel = p.toDevice.inverted();
+      const QPointF pts[5] = {corners[0], corners[1], corners[2], corners[3], centre};
+      const std::vector<std::vector<int>> splits = {{0, 1, 2, 0, 2, 3}, {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}};
+      for (const auto& split : splits) {
+        QImage target = uniform(128, 96, 0);
+        const QRect all = target.rect();
+        TriangleRaster raster(target, {&all, 1});
+        for (size_t i = 0; i < split.size(); i += 3) {
+          const float tri[6] = {float(pts[split[i]].x()),     float(pts[split[i]].y()),
+                                float(pts[split[i + 1]].x()), float(pts[split[i + 1]].y()),
+                                float(pts[split[i + 2]].x()), float(pts[split[i + 2]].y())};
+          raster.fill(tri, toTexel, {&texture, texture.rect()}, 256, BlendMode::Additive);
+        }
+        long covered = 0;
+        int most = 0;
+        for (int y = 0; y < target.height(); ++y) {
+          const auto* line = reinterpret_cast<const QRgb*>(target.constScanLine(y));
+          for (int x = 0; x < target.width(); ++x) {
+            most = std::max(most, qAlpha(line[x]));
+            if (qAlpha(line[x]) > 0) ++covered;
+          }
+        }
+        EXPECT_EQ(most, 1) << "a pixel filled by two triangles";
+        EXPECT_EQ(covered, centresInside(corners, target.size()));
+      }
+    }
+  }
+}
+
+// A page where the rectangle (8, 8, 16, 16) is opaque white and everything around it opaque
+// red; a quad showing only that rectangle, enlarged and turned, must never pick up red.
+TEST(TriangleRasterTest, SamplesStayInsideTheirTexelRectangle) {
+  QImage page = uniform(32, 32, qRgba(255, 0, 0, 255));
+  QPainter(&page).fillRect(QRect(8, 8, 16, 16), Qt::white);
+  const QRect inner(8, 8, 16, 16);
+  const QTransform toDevice = QTransform().translate(50.3, 6.7).rotate(31).scale(3.7, 3.7).translate(-8, -8);
+  const QPolygonF c = toDevice.map(QPolygonF(QRectF(inner)));
+  QImage target = uniform(140, 120, 0);
+  const QRect all = target.rect();
+  TriangleRaster raster(target, {&all, 1});
+  const float a[6] = {float(c[0].x()), float(c[0].y()), float(c[1].x()),
+                      float(c[1].y()), float(c[2].x()), float(c[2].y())};
+  const float b[6] = {float(c[0].x()), float(c[0].y()), float(c[2].x()),
+                      float(c[2].y()), float(c[3].x()), float(c[3].y())};
+  raster.fill(a, toDevice.inverted(), {&page, inner}, 256, BlendMode::Normal);
+  raster.fill(b, toDevice.inverted(), {&page, inner}, 256, BlendMode::Normal);
+  long white = 0;
+  for (int y = 0; y < target.height(); ++y) {
+    for (int x = 0; x < target.width(); ++x) {
+      const QRgb p = target.pixel(x, y);
+      if (qAlpha(p) == 0) continue;
+      ASSERT_EQ(p, qRgba(255, 255, 255, 255)) << "at " << x << "," << y;
+      ++white;
+    }
+  }
+  EXPECT_GT(white, 16 * 16 * 3.7 * 3.7 * 0.95);
+}
+
+// Half-opaque white drawn over opaque blue through two clip rectangles: inside them the blend
+// of the two, outside them the blue untouched.
+TEST(TriangleRasterTest, ClipRectanglesAndOpacity) {
+  const QImage texture = uniform(8, 8, qRgba(255, 255, 255, 255));
+  QImage target = uniform(64, 64, qRgba(0, 0, 255, 255));
+  const QRect clips[2] = {QRect(4, 4, 10, 10), QRect(30, 20, 100, 6)};
+  TriangleRaster raster(target, clips);
+  const QTransform toDevice = QTransform::fromScale(8, 8);  // covers the whole target
+  const float a[6] = {0, 0, 64, 0, 64, 64}, b[6] = {0, 0, 64, 64, 0, 64};
+  raster.fill(a, toDevice.inverted(), {&texture, texture.rect()}, 128, BlendMode::Normal);
+  raster.fill(b, toDevice.inverted(), {&texture, texture.rect()}, 128, BlendMode::Normal);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const QRgb p = target.pixel(x, y);
+      const bool inside = clips[0].contains(x, y) || clips[1].contains(x, y);
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      ASSERT_EQ(qAlpha(p), 255);
+      if (inside) {
+        EXPECT_NEAR(qRed(p), 128, 1);
+        EXPECT_NEAR(qBlue(p), 255, 1);
+      } else {
+        ASSERT_EQ(p, qRgba(0, 0, 255, 255));
+      }
+    }
+  }
+}
+
+// A 40 x 30 texture of smooth colour and alpha ramps with a transparent margin.
+QImage rampTexture() {
+  QImage t(40, 30, QImage::Format_ARGB32);
+  t.fill(Qt::transparent);
+  for (int y = 3; y < 27; ++y) {
+    for (int x = 3; x < 37; ++x) t.setPixel(x, y, qRgba(x * 6, y * 8, 255 - x * 5, 120 + y * 4));
+  }
+  return t.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage background() {
+  QImage b(120, 100, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) b.setPixel(x, y, qRgba(x * 2, 90, y * 2, 200 + (x % 50)));
+  }
+  return b;
+}
+
+QImage rasterised(const QImage& texture, const QTransform& toDevice, int alpha, BlendMode mode) {
+  QImage target = background();
+  const QRect all = target.rect();
+  TriangleRaster raster(target, {&all, 1});
+  const QPolygonF c = toDevice.map(QPolygonF(QRectF(texture.rect())));
+  const float a[6] = {float(c[0].x()), float(c[0].y()), float(c[1].x()),
+                      float(c[1].y()), float(c[2].x()), float(c[2].y())};
+  const float b[6] = {float(c[0].x()), float(c[0].y()), float(c[2].x()),
+                      float(c[2].y()), float(c[3].x()), float(c[3].y())};
+  raster.fill(a, toDevice.inverted(), {&texture, texture.rect()}, alpha, mode);
+  raster.fill(b, toDevice.inverted(), {&texture, texture.rect()}, alpha, mode);
+  return target;
+}
+
+TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
+  if (!TriangleRaster::wideStepsAvailable()) GTEST_SKIP() << "no AVX2 here";
+  const QImage texture = rampTexture();
+  const QTransform toDevice = QTransform().translate(55.4, 7.9).rotate(38.5).scale(1.63, 2.07);
+  for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive}) {
+    for (const int alpha : {256, 153}) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", alpha " << alpha);
+      QImage wide, narrow;
+      {
+        WideSteps steps(true);
+        wide = rasterised(texture, toDevice, alpha, mode);
+      }
+      {
+        WideSteps steps(false);
+        narrow = rasterised(texture, toDevice, alpha, mode);
+      }
+      EXPECT_EQ(wide, narrow);
+      EXPECT_NE(wide, background()) << "nothing was drawn";
+    }
+  }
+}
+
+// Away from the quad's edges (where QPainter's coverage rules may differ by a pixel) the
+// filtered colours match QPainter's own transformed image drawing within rounding.
+TEST(TriangleRasterTest, MatchesQPainterInsideTheQuad) {
+  const QImage texture = rampTexture();
+  for (const QTransform& toDevice : {QTransform().translate(20.3, 15.6).scale(1.45, 1.45),
+                                     QTransform().translate(60.2, 4.4).rotate(33).scale(1.8, 1.6)}) {
+    const QImage ours = rasterised(texture, toDevice, 256, BlendMode::Normal);
+    QImage theirs = background();
+    {
+      QPainter painter(&theirs);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.setTransform(toDevice);
+      painter.drawImage(QPointF(0, 0), texture);
+    }
+    const QTransform toTexel = toDevice.inverted();
+    int worst = 0, compared = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+      for (int x = 0; x < ours.width(); ++x) {
+        const QPointF t = toTexel.map(QPointF(x + 0.5, y + 0.5));
+        if (t.x() < 2 || t.y() < 2 || t.x() > texture.width() - 2 || t.y() > texture.height() - 2) continue;
+        const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_LE(worst, 6);
+  }
+}
+
+}  // namespace
+}  // namespace fluzz::skeleton
