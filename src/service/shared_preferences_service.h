@@ -45,8 +45,9 @@ class UnsupportedOperation : public std::runtime_error {
 //
 // Nothing queued is lost at a normal exit: flush() writes at once, and it runs when the
 // application is about to quit and when the service is destroyed. A crash or kill loses at most
-// the sets of the current turn (they never reached the disk); the file itself stays whole and
-// holds the state after some prefix of the sets, as every rewrite replaces it atomically.
+// the sets not yet rewritten: those of the current turn (their rewrite is posted, not run), or
+// those of the rewrite it interrupts. The file itself stays whole and holds the state after
+// some prefix of the sets, as every rewrite replaces it atomically.
 // Diagnostic lines go to the log name "SharedPreferences". Single-threaded (the event loop).
 class SharedPreferencesService : public QObject {
   Q_OBJECT
