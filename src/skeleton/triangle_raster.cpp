@@ -374,8 +374,15 @@ SpanFn spanFor(BlendMode mode, bool opaque) {
 
 constexpr double kFixed = 65536.0;
 
-int64_t toFixed(double v) {
-  return std::llround(std::clamp(v * kFixed, -1.0e15, 1.0e15));
+// Rounded to the nearest (cvtsd2si; llround is a library call).
+int64_t toFixed(double v) { return std::llrint(std::clamp(v * kFixed, -1.0e15, 1.0e15)); }
+
+// ceil() as an int without the library call baseline x86-64 makes for it; far-away positions
+// are pulled in first, so the conversion is always defined.
+inline int ceilToInt(float x) {
+  x = std::clamp(x, -1.0e8f, 1.0e8f);
+  const int i = static_cast<int>(x);
+  return i + (x > static_cast<float>(i) ? 1 : 0);
 }
 
 }  // namespace
@@ -439,12 +446,12 @@ long TriangleRaster::fill(const float* p, const QTransform& toTexel, const Raste
   const int64_t du = toFixed(toTexel.m11()), dv = toFixed(toTexel.m12());
 
   // Pixel rows whose centre lies in [minY, maxY).
-  const int rowStart = static_cast<int>(std::ceil(minY - 0.5f));
-  const int rowEnd = static_cast<int>(std::ceil(maxY - 0.5f));
+  const int rowStart = ceilToInt(minY - 0.5f);
+  const int rowEnd = ceilToInt(maxY - 0.5f);
   long covered = 0;
   for (const QRect& clip : _clips) {
     const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
-    if (y0 >= y1 || std::floor(maxX) < clip.left() || std::ceil(minX) > clip.right() + 1) continue;
+    if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1)) continue;
     for (int y = y0; y < y1; ++y) {
       const float yc = static_cast<float>(y) + 0.5f;
       float xs[2];
@@ -455,8 +462,8 @@ long TriangleRaster::fill(const float* p, const QTransform& toTexel, const Raste
       if (n != 2) continue;
       if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
       // Pixels whose centre lies in [left, right).
-      const int xStart = std::max(static_cast<int>(std::ceil(xs[0] - 0.5f)), clip.left());
-      const int xEnd = std::min(static_cast<int>(std::ceil(xs[1] - 0.5f)), clip.right() + 1);
+      const int xStart = std::max(ceilToInt(xs[0] - 0.5f), clip.left());
+      const int xEnd = std::min(ceilToInt(xs[1] - 0.5f), clip.right() + 1);
       if (xStart >= xEnd) continue;
       const double cx = xStart + 0.5, cy = yc;
       const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;

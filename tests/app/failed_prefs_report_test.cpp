@@ -5,6 +5,9 @@
 #include <qcoro/qcorotask.h>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "app/app.h"
 #include "server_fixture.h"
@@ -15,6 +18,16 @@
 #include "utils/singleton.h"
 
 namespace {
+
+// The server writes a request's log line after the answer has gone out, so the client can be
+// done before the line is there: wait for it a little.
+bool serverLogged(const fluzz::server::testing::ServerProcess& server, const std::string& text) {
+  for (int i = 0; i < 150; ++i) {
+    if (server.log().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 using fluzz::server::testing::ServerProcess;
 using fluzz::test::awaitTask;
@@ -96,7 +109,7 @@ TEST_F(FailedPrefsReport, SignedOutOrOfflineOnlyRecordsTheFailure) {
     EXPECT_LT(elapsedMs, 15000);
   }
   // The signed-out case did reach the game server and was turned away there.
-  EXPECT_NE(server.log().find("/fzmates/user/info"), std::string::npos);
+  EXPECT_TRUE(serverLogged(server, "/fzmates/user/info")) << server.log();
 }
 
 // Settings already loaded (the start-up run got that far): they are used as they are.
@@ -111,7 +124,7 @@ TEST_F(FailedPrefsReport, UsesSettingsLoadedBefore) {
   // No second load (that would throw and be recorded as "already loaded"), and the request went
   // to the server of the loaded settings.
   EXPECT_FALSE(recorded.first().contains(QStringLiteral("already"))) << recorded.first().toStdString();
-  EXPECT_NE(server.log().find("/fzmates/user/info"), std::string::npos);
+  EXPECT_TRUE(serverLogged(server, "/fzmates/user/info")) << server.log();
 }
 
 }  // namespace
