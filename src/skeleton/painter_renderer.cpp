@@ -105,6 +105,22 @@ std::vector<QRect> deviceClip(QPainter& painter, const QImage& image) {
   return {clip.begin(), clip.end()};
 }
 
+struct UvBox {
+  float minU, maxU, minV, maxV;
+};
+
+// Page pixel box of a command's texels (uv pairs of `count` vertices).
+UvBox uvBox(const float* t, uint32_t count) {
+  UvBox b{t[0], t[0], t[1], t[1]};
+  for (uint32_t i = 1; i < count; ++i) {
+    b.minU = std::min(b.minU, t[i * 2]);
+    b.maxU = std::max(b.maxU, t[i * 2]);
+    b.minV = std::min(b.minV, t[i * 2 + 1]);
+    b.maxV = std::max(b.maxV, t[i * 2 + 1]);
+  }
+  return b;
+}
+
 int alpha256(float alpha, double opacity) {
   return static_cast<int>(std::lround(std::clamp(alpha * opacity, 0.0, 1.0) * 256));
 }
@@ -141,13 +157,7 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
     const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
     const bool plain = light == kWhite && dark == kBlack;
 
-    float minU = t[0], maxU = t[0], minV = t[1], maxV = t[1];
-    for (uint32_t i = 1; i < cmd.vertexCount; ++i) {
-      minU = std::min(minU, t[i * 2]);
-      maxU = std::max(maxU, t[i * 2]);
-      minV = std::min(minV, t[i * 2 + 1]);
-      maxV = std::max(maxV, t[i * 2 + 1]);
-    }
+    const auto [minU, maxU, minV, maxV] = uvBox(t, cmd.vertexCount);
 
     int level = 0;
     QTransform pageToDevice;
@@ -360,14 +370,7 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
     const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
     const bool plain = light == kWhite && dark == kBlack;
 
-    // Page pixel box of the command's texels.
-    float minU = t[0], maxU = t[0], minV = t[1], maxV = t[1];
-    for (uint32_t i = 1; i < cmd.vertexCount; ++i) {
-      minU = std::min(minU, t[i * 2]);
-      maxU = std::max(maxU, t[i * 2]);
-      minV = std::min(minV, t[i * 2 + 1]);
-      maxV = std::max(maxV, t[i * 2 + 1]);
-    }
+    const auto [minU, maxU, minV, maxV] = uvBox(t, cmd.vertexCount);
 
     if (cmd.quad) {
       QTransform pageToWorld;

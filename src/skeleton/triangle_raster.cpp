@@ -375,7 +375,9 @@ SpanFn spanFor(BlendMode mode, bool opaque) {
 constexpr double kFixed = 65536.0;
 
 // Rounded to the nearest (cvtsd2si; llround is a library call).
-int64_t toFixed(double v) { return std::llrint(std::clamp(v * kFixed, -1.0e15, 1.0e15)); }
+int64_t toFixed(double v) {
+  return std::llrint(std::clamp(v * kFixed, -1.0e15, 1.0e15));
+}
 
 // ceil() as an int without the library call baseline x86-64 makes for it; far-away positions
 // are pulled in first, so the conversion is always defined.
@@ -451,7 +453,8 @@ long TriangleRaster::fill(const float* p, const QTransform& toTexel, const Raste
   long covered = 0;
   for (const QRect& clip : _clips) {
     const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
-    if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1)) continue;
+    if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1))
+      continue;
     for (int y = y0; y < y1; ++y) {
       const float yc = static_cast<float>(y) + 0.5f;
       float xs[2];
