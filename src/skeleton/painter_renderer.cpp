@@ -78,7 +78,10 @@ constexpr size_t kMaxTintedBytes = 8u << 20;
 // from the engine), plain source-over and an affine transform. For a widget this is the window's
 // backing store, reached through the engine (the painter's device is the widget); a widget is
 // only drawn into with a clip, which keeps the drawing inside the area being repainted.
+// Only where the rasteriser has its eight-pixel steps: one pixel at a time it is slower than
+// QPainter's own vector code.
 QImage* directTarget(QPainter& painter) {
+  if (!TriangleRaster::wideStepsAvailable()) return nullptr;
   QPaintEngine* engine = painter.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
   QPaintDevice* device = engine->paintDevice();
