@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "service/shared_preferences_service.h"
 
@@ -30,46 +31,50 @@ void fillRealisticPreferences(fluzz::SharedPreferencesService& prefs) {
     prefs.setString(QStringLiteral("extra_%1").arg(i), QStringLiteral("value-%1").arg(i));
 }
 
-void BM_QueuedWriteWithBackup(benchmark::State& state) {
+// A preferences store in a scratch folder, filled like a player's and written out; whatever a
+// benchmark leaves queued is written when it goes.
+struct ScratchPreferences {
   QTemporaryDir dir;
-  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
-  fluzz::SharedPreferencesService prefs;
-  QCoro::waitFor(prefs.initialize());
-  fillRealisticPreferences(prefs);
-  QCoro::waitFor(prefs.whenIdle());
+  std::unique_ptr<fluzz::SharedPreferencesService> prefs;
+  ScratchPreferences() {
+    qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
+    prefs = std::make_unique<fluzz::SharedPreferencesService>();
+    QCoro::waitFor(prefs->initialize());
+    fillRealisticPreferences(*prefs);
+    QCoro::waitFor(prefs->whenIdle());
+  }
+  ~ScratchPreferences() {
+    prefs.reset();
+    qunsetenv("FLUZZ_APP_DIR");
+  }
+};
+
+void BM_QueuedWriteWithBackup(benchmark::State& state) {
+  ScratchPreferences scratch;
+  fluzz::SharedPreferencesService& prefs = *scratch.prefs;
   int i = 0;
   for (auto _ : state) {
     prefs.setValue("volume", i++ % 101);
     QCoro::waitFor(prefs.whenIdle());
   }
-  qunsetenv("FLUZZ_APP_DIR");
 }
 BENCHMARK(BM_QueuedWriteWithBackup)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_SetsOfOneTurn(benchmark::State& state) {
-  QTemporaryDir dir;
-  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
-  fluzz::SharedPreferencesService prefs;
-  QCoro::waitFor(prefs.initialize());
-  fillRealisticPreferences(prefs);
-  QCoro::waitFor(prefs.whenIdle());
+  ScratchPreferences scratch;
+  fluzz::SharedPreferencesService& prefs = *scratch.prefs;
   int i = 0;
   for (auto _ : state) {
     for (int64_t n = 0; n < state.range(0); ++n) prefs.setValue("volume", i++ % 101);
     QCoro::waitFor(prefs.whenIdle());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  qunsetenv("FLUZZ_APP_DIR");
 }
 BENCHMARK(BM_SetsOfOneTurn)->Arg(16)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_SetOnly(benchmark::State& state) {
-  QTemporaryDir dir;
-  qputenv("FLUZZ_APP_DIR", dir.path().toUtf8());
-  fluzz::SharedPreferencesService prefs;
-  QCoro::waitFor(prefs.initialize());
-  fillRealisticPreferences(prefs);
-  QCoro::waitFor(prefs.whenIdle());
+  ScratchPreferences scratch;
+  fluzz::SharedPreferencesService& prefs = *scratch.prefs;
   int i = 0;
   for (auto _ : state) {
     prefs.setValue("volume", i++ % 101);
@@ -79,8 +84,6 @@ void BM_SetOnly(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  prefs.flush();
-  qunsetenv("FLUZZ_APP_DIR");
 }
 BENCHMARK(BM_SetOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 

@@ -31,10 +31,7 @@ class CollisionTest : public GameTest {
 
   // A new world for each case of a table.
   void freshWorld() {
-    view.reset();
-    viewModel.reset();
-    FrameScheduler::instance().clear();
-    makeWorld();
+    remakeWorld();
     fired.clear();
   }
 

@@ -62,6 +62,15 @@ class GameTest : public ::testing::Test {
     view->updateScreenSize();
   }
 
+  // Drops the world, with the end-of-frame work it left, and makes a new one (one per case of a
+  // table).
+  void remakeWorld(QSizeF screenSize = {1920, 1080}) {
+    view.reset();
+    viewModel.reset();
+    FrameScheduler::instance().clear();
+    makeWorld(screenSize);
+  }
+
   static const FluzzInfo& info(const QString& id) {
     const FluzzInfo* found = AllServices::instance().fluzzInfo.get().find(id);
     if (!found) throw std::runtime_error("no pet " + id.toStdString());

@@ -44,9 +44,7 @@ TEST_F(MovementTimeoutTest, AMoveThatCannotArriveEndsAtItsTimeLimitAndGoesOn) {
     p.walkRadius = p.runRadius = p.wildRadius = c.radius;
     p.walkSpeed = p.runSpeed = p.wildSpeed = c.speed;
     AllServices::instance().gameParams.get().setParams(p);
-    view.reset();
-    viewModel.reset();
-    makeWorld();
+    remakeWorld();
     auto pet = addPetAt(QStringLiteral("fluzz_002"), {96, 54});
     pet->setCurrentState(std::make_shared<IdleState>(*pet));
     step(1);

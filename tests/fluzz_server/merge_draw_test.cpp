@@ -49,10 +49,7 @@ class MergeDrawTest : public DrawWorldTest {
   }
 
   void freshWorld() {
-    view.reset();
-    viewModel.reset();
-    FrameScheduler::instance().clear();
-    makeWorld();
+    remakeWorld();
     fired.clear();
   }
 
