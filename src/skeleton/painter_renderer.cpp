@@ -207,10 +207,7 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
         corners[i * 2] = static_cast<float>(d.x());
         corners[i * 2 + 1] = static_cast<float>(d.y());
       }
-      const float a[6] = {corners[0], corners[1], corners[2], corners[3], corners[4], corners[5]};
-      const float b[6] = {corners[0], corners[1], corners[4], corners[5], corners[6], corners[7]};
-      raster.fill(a, deviceToTexel, source, alpha, cmd.blend);
-      raster.fill(b, deviceToTexel, source, alpha, cmd.blend);
+      raster.fill(corners, deviceToTexel, source, alpha, cmd.blend);  // one span per row
       continue;
     }
 

@@ -414,23 +414,62 @@ TriangleRaster::TriangleRaster(QImage& target, std::span<const QRect> clips)
   }
 }
 
-long TriangleRaster::fill(const float* p, const QTransform& toTexel, const RasterSource& source, int alpha,
-                          BlendMode mode) {
+namespace {
+
+// A corner of four where the outline turns against its overall winding (the one a concave
+// quadrilateral has), or -1 when there is none.
+int reflexCorner(std::span<const float> p) {
+  float turns[4];
+  float area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4, k = (i + 2) % 4;
+    turns[j] = (p[j * 2] - p[i * 2]) * (p[k * 2 + 1] - p[j * 2 + 1]) -
+               (p[j * 2 + 1] - p[i * 2 + 1]) * (p[k * 2] - p[j * 2]);
+    area += p[i * 2] * p[j * 2 + 1] - p[j * 2] * p[i * 2 + 1];
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (turns[i] * area < 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, const RasterSource& source,
+                          int alpha, BlendMode mode) {
+  if (p.size() != 6 && p.size() != 8) return 0;
   if (alpha <= 0 || !source.image || source.image->isNull() || _clips.empty()) return 0;
+  for (const float c : p) {
+    if (!std::isfinite(c)) return 0;
+  }
+  if (p.size() == 8) {
+    if (const int r = reflexCorner(p); r >= 0) {
+      // Concave: two triangles split along the diagonal from the inward corner.
+      const auto x = [&](int i) { return p[((r + i) % 4) * 2]; };
+      const auto y = [&](int i) { return p[((r + i) % 4) * 2 + 1]; };
+      const float a[6] = {x(0), y(0), x(1), y(1), x(2), y(2)};
+      const float b[6] = {x(0), y(0), x(2), y(2), x(3), y(3)};
+      return fill(a, toTexel, source, alpha, mode) + fill(b, toTexel, source, alpha, mode);
+    }
+  }
   const QRect clamp = source.clamp.intersected(source.image->rect());
   if (clamp.isEmpty()) return 0;
-  for (int i = 0; i < 6; ++i) {
-    if (!std::isfinite(p[i])) return 0;
-  }
   for (const double m :
        {toTexel.m11(), toTexel.m12(), toTexel.m21(), toTexel.m22(), toTexel.dx(), toTexel.dy()}) {
     if (!std::isfinite(m)) return 0;
   }
-  const float minX = std::min({p[0], p[2], p[4]}), maxX = std::max({p[0], p[2], p[4]});
-  const float minY = std::min({p[1], p[3], p[5]}), maxY = std::max({p[1], p[3], p[5]});
+  const int corners = static_cast<int>(p.size() / 2);
+  float minX = p[0], maxX = p[0], minY = p[1], maxY = p[1];
+  Edge edges[4];
+  for (int i = 0; i < corners; ++i) {
+    const int j = (i + 1) % corners;
+    minX = std::min(minX, p[i * 2]);
+    maxX = std::max(maxX, p[i * 2]);
+    minY = std::min(minY, p[i * 2 + 1]);
+    maxY = std::max(maxY, p[i * 2 + 1]);
+    edges[i] = makeEdge(p[i * 2], p[i * 2 + 1], p[j * 2], p[j * 2 + 1]);
+  }
   if (!(maxX > minX) || !(maxY > minY)) return 0;  // no area
-  const Edge edges[3] = {makeEdge(p[0], p[1], p[2], p[3]), makeEdge(p[2], p[3], p[4], p[5]),
-                         makeEdge(p[4], p[5], p[0], p[1])};
 
   SpanSetup s;
   s.texels = source.image->constBits();
@@ -457,16 +496,21 @@ long TriangleRaster::fill(const float* p, const QTransform& toTexel, const Raste
       continue;
     for (int y = y0; y < y1; ++y) {
       const float yc = static_cast<float>(y) + 0.5f;
-      float xs[2];
+      // A convex outline crosses the row's centre line on exactly two of its edges (the
+      // half-open rule leaves out the edge ending where another begins).
+      float left = 0, right = 0;
       int n = 0;
-      for (const Edge& e : edges) {
-        if (e.active(yc) && n < 2) xs[n++] = e.xAt(yc);
+      for (int e = 0; e < corners; ++e) {
+        if (!edges[e].active(yc)) continue;
+        const float x = edges[e].xAt(yc);
+        left = n == 0 ? x : std::min(left, x);
+        right = n == 0 ? x : std::max(right, x);
+        ++n;
       }
-      if (n != 2) continue;
-      if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
+      if (n < 2) continue;
       // Pixels whose centre lies in [left, right).
-      const int xStart = std::max(ceilToInt(xs[0] - 0.5f), clip.left());
-      const int xEnd = std::min(ceilToInt(xs[1] - 0.5f), clip.right() + 1);
+      const int xStart = std::max(ceilToInt(left - 0.5f), clip.left());
+      const int xEnd = std::min(ceilToInt(right - 0.5f), clip.right() + 1);
       if (xStart >= xEnd) continue;
       const double cx = xStart + 0.5, cy = yc;
       const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;

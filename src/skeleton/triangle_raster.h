@@ -31,12 +31,13 @@ class TriangleRaster {
   // with the image).
   TriangleRaster(QImage& target, std::span<const QRect> clips);
 
-  // Fills the triangle with device corners (x0, y0), (x1, y1), (x2, y2). `deviceToTexel` maps a
-  // device position to the source image's texel space (texel i covers [i, i + 1)). `alpha` is
-  // the opacity in 0..256. Returns the number of pixels whose centre was covered (after
-  // clipping), for tests and statistics.
-  long fill(const float* corners, const QTransform& deviceToTexel, const RasterSource& source, int alpha,
-            BlendMode blend);
+  // Fills the triangle or convex quadrilateral with device corners (x0, y0), (x1, y1), ... (6 or
+  // 8 numbers; a concave quadrilateral is split into two triangles at its inward corner).
+  // `deviceToTexel` maps a device position to the source image's texel space (texel i covers
+  // [i, i + 1)). `alpha` is the opacity in 0..256. Returns the number of pixels whose centre was
+  // covered (after clipping), for tests and statistics.
+  long fill(std::span<const float> corners, const QTransform& deviceToTexel, const RasterSource& source,
+            int alpha, BlendMode blend);
 
   // Eight pixels are filled per step where the processor has AVX2 (one at a time otherwise);
   // tests switch the wide steps off to compare both ways.

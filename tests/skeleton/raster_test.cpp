@@ -55,8 +55,24 @@ long centresInside(const QPolygonF& polygon, QSize size) {
   return n;
 }
 
-// Every placement, split into two triangles along a diagonal and into a fan of four around
-// the centre, drawn additively with a texture of value 1: each pixel must be covered at most
+// Each pixel of `target` (drawn additively with value 1) covered at most once, and exactly the
+// pixel centres inside `outline` covered.
+void expectCoveredOnce(const QImage& target, const QPolygonF& outline) {
+  long covered = 0;
+  int most = 0;
+  for (int y = 0; y < target.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(target.constScanLine(y));
+    for (int x = 0; x < target.width(); ++x) {
+      most = std::max(most, qAlpha(line[x]));
+      if (qAlpha(line[x]) > 0) ++covered;
+    }
+  }
+  EXPECT_EQ(most, 1) << "a pixel filled twice";
+  EXPECT_EQ(covered, centresInside(outline, target.size()));
+}
+
+// Every placement, split into two triangles along a diagonal, into a fan of four around the
+// centre, and drawn as one quadrilateral, additively with a texture of value 1: each pixel must be covered at most
 // once, and exactly the pixel centres inside the rectangle must be covered.
 TEST(TriangleRasterTest, TrianglesMeetWithoutGapsOrOverlaps) {
   const QImage texture = uniform(24, 16, 0x01010101);
@@ -69,29 +85,43 @@ TEST(TriangleRasterTest, TrianglesMeetWithoutGapsOrOverlaps) {
       const QPointF centre = p.toDevice.map(rect.center());
       const QTransform toTexel = p.toDevice.inverted();
       const QPointF pts[5] = {corners[0], corners[1], corners[2], corners[3], centre};
-      const std::vector<std::vector<int>> splits = {{0, 1, 2, 0, 2, 3}, {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}};
+      // Polygons as corner indices: two triangles, a fan of four, the whole quadrilateral.
+      const std::vector<std::vector<std::vector<int>>> splits = {
+          {{0, 1, 2}, {0, 2, 3}}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}, {{0, 1, 2, 3}}};
       for (const auto& split : splits) {
         QImage target = uniform(128, 96, 0);
         const QRect all = target.rect();
         TriangleRaster raster(target, {&all, 1});
-        for (size_t i = 0; i < split.size(); i += 3) {
-          const float tri[6] = {float(pts[split[i]].x()),     float(pts[split[i]].y()),
-                                float(pts[split[i + 1]].x()), float(pts[split[i + 1]].y()),
-                                float(pts[split[i + 2]].x()), float(pts[split[i + 2]].y())};
-          raster.fill(tri, toTexel, {&texture, texture.rect()}, 256, BlendMode::Additive);
+        for (const std::vector<int>& polygon : split) {
+          std::vector<float> c;
+          for (const int i : polygon) c.insert(c.end(), {float(pts[i].x()), float(pts[i].y())});
+          raster.fill(c, toTexel, {&texture, texture.rect()}, 256, BlendMode::Additive);
         }
-        long covered = 0;
-        int most = 0;
-        for (int y = 0; y < target.height(); ++y) {
-          const auto* line = reinterpret_cast<const QRgb*>(target.constScanLine(y));
-          for (int x = 0; x < target.width(); ++x) {
-            most = std::max(most, qAlpha(line[x]));
-            if (qAlpha(line[x]) > 0) ++covered;
-          }
-        }
-        EXPECT_EQ(most, 1) << "a pixel filled by two triangles";
-        EXPECT_EQ(covered, centresInside(corners, target.size()));
+        expectCoveredOnce(target, corners);
       }
+    }
+  }
+}
+
+// A dart (one corner turned inwards, so rows below it cross four edges), in both windings and
+// starting at each corner, drawn as one quadrilateral: covered exactly once inside, nothing in
+// its notch.
+TEST(TriangleRasterTest, ConcaveQuadrilateralsAreCoveredExactly) {
+  const QImage texture = uniform(8, 8, 0x01010101);
+  const QPolygonF dart({{10.3, 80.2}, {50.7, 8.1}, {90.9, 82.6}, {49.2, 45.3}});
+  for (const bool reversed : {false, true}) {
+    for (int first = 0; first < 4; ++first) {
+      SCOPED_TRACE(testing::Message() << (reversed ? "reversed, " : "") << "from corner " << first);
+      std::vector<float> c;
+      for (int i = 0; i < 4; ++i) {
+        const QPointF q = dart[(reversed ? first + 4 - i : first + i) % 4];
+        c.insert(c.end(), {float(q.x()), float(q.y())});
+      }
+      QImage target = uniform(128, 96, 0);
+      const QRect all = target.rect();
+      TriangleRaster(target, {&all, 1})
+          .fill(c, QTransform::fromScale(0.05, 0.05), {&texture, texture.rect()}, 256, BlendMode::Additive);
+      expectCoveredOnce(target, QPolygonF(dart) << dart.first());
     }
   }
 }
