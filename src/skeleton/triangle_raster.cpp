@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -218,16 +217,26 @@ __attribute__((target("avx2"))) inline __m256i mul255(__m256i x, __m256i w) {
   return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
-// The left and right texels of eight (left, right) pairs in memory. Within each 128-bit half
-// the shuffle takes [a0 a1 b0 b1] of the even (left) or odd (right) words, i.e. pixels
-// 0 1 4 5 | 2 3 6 7; the 64-bit permute puts them in order.
-__attribute__((target("avx2"))) inline void split(const uint64_t* pairs, __m256i& left, __m256i& right) {
-  const __m256 a = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(pairs)));
-  const __m256 b = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(pairs + 4)));
-  left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                                  _MM_SHUFFLE(3, 1, 2, 0));
-  right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
-                                   _MM_SHUFFLE(3, 1, 2, 0));
+// The left and right texels of eight pixels from their (left, right) pairs in memory: `a` holds
+// the pairs of pixels 0 1 | 4 5 and `b` those of 2 3 | 6 7, so that taking the even (left) or
+// odd (right) words within each 128-bit half puts the pixels in order.
+__attribute__((target("avx2"))) inline void split(__m256i a, __m256i b, __m256i& left, __m256i& right) {
+  const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+  left = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+  right = _mm256_castps_si256(_mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Two 64-bit texel pairs in one 128-bit register.
+__attribute__((target("avx2"))) inline __m128i pairs(const int* first, const int* second) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(second)));
+}
+
+// Pairs at index[0, 1 | 4, 5] (with `offset` 0) or index[2, 3 | 6, 7] (with 2).
+__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const int32_t* index, int offset) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(pairs(texels + index[offset], texels + index[offset + 1])),
+      pairs(texels + index[offset + 4], texels + index[offset + 5]), 1);
 }
 
 // Weights t of eight pixels (32-bit lanes) repeated in both 16-bit halves.
@@ -276,14 +285,9 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
                        _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0));
     _mm256_store_si256(reinterpret_cast<__m256i*>(index1),
                        _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x0));
-    alignas(32) uint64_t top[8], bottom2[8];
-    for (int k = 0; k < 8; ++k) {
-      std::memcpy(&top[k], texels + index0[k], 8);
-      std::memcpy(&bottom2[k], texels + index1[k], 8);
-    }
     __m256i t00, t01, t10, t11;
-    split(top, t00, t01);
-    split(bottom2, t10, t11);
+    split(gatherPairs(texels, index0, 0), gatherPairs(texels, index0, 2), t00, t01);
+    split(gatherPairs(texels, index1, 0), gatherPairs(texels, index1, 2), t10, t11);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;
     const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 8), byteMask));
@@ -299,6 +303,14 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
     }
     auto* out = reinterpret_cast<__m256i*>(dst + b * 8);
     const int left = count - b * 8;
+    if constexpr (Mode == BlendMode::Normal && Opaque) {
+      // Eight opaque results (the inside of most parts) replace what is there.
+      const __m256i alphaOnly = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+      if (left >= 8 && _mm256_testc_si256(c, alphaOnly)) {
+        _mm256_storeu_si256(out, c);
+        continue;
+      }
+    }
     // The last step may cover fewer than eight pixels: only those are read and written (the
     // texels of the others are read from clamped positions, inside the texture).
     const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
