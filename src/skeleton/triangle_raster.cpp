@@ -32,11 +32,12 @@ inline uint32_t scale256(uint32_t x, uint32_t a) {
   return rb | ag;
 }
 
-// a + (b − a) × t / 256 per channel (t in 0..256).
+// (a × (256 − t) + b × t + 128) / 256 per channel, rounded down (t in 0..255). Every path
+// filters with exactly this rounding, first along rows, then between them.
 inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t t) {
   const uint32_t s = 256 - t;
-  const uint32_t rb = ((((a & 0xff00ffu) * s) + ((b & 0xff00ffu) * t)) >> 8) & 0xff00ffu;
-  const uint32_t ag = ((((a >> 8) & 0xff00ffu) * s) + (((b >> 8) & 0xff00ffu) * t)) & 0xff00ff00u;
+  const uint32_t rb = (((a & 0xff00ffu) * s + (b & 0xff00ffu) * t + 0x800080u) >> 8) & 0xff00ffu;
+  const uint32_t ag = (((a >> 8) & 0xff00ffu) * s + ((b >> 8) & 0xff00ffu) * t + 0x800080u) & 0xff00ff00u;
   return rb | ag;
 }
 
@@ -100,6 +101,9 @@ struct SpanSetup {
   // The texel after the clamp rectangle's last column is inside the image's memory on every
   // row of the rectangle (so two neighbours can be read at once).
   bool pairReadable;
+  // Besides, the row after the clamp rectangle's last one can be read the same way: below the
+  // rectangle, a texel and its right neighbour are in memory.
+  bool nextRowReadable;
 };
 
 template <BlendMode Mode, bool Opaque>
@@ -152,19 +156,20 @@ void fillSpanSse2(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, in
     const __m128i any = _mm_or_si128(top, bottom);
     if (_mm_cvtsi128_si32(any) == 0 && _mm_cvtsi128_si32(_mm_srli_si128(any, 4)) == 0) continue;
     const int fx = (su >> 8) & 0xff, fy = (sv >> 8) & 0xff;
-    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i top16 = _mm_unpacklo_epi8(top, zero), bottom16 = _mm_unpacklo_epi8(bottom, zero);
-    // Vertical pass on both columns at once: lanes 0-3 left texel, 4-7 right texel.
-    __m128i col =
-        _mm_add_epi16(_mm_mullo_epi16(top16, _mm_sub_epi16(w256, wy)), _mm_mullo_epi16(bottom16, wy));
-    col = _mm_srli_epi16(col, 8);
-    // Horizontal pass: (256 − fx) on the left texel, fx on the right one, then fold.
-    const __m128i wx =
-        _mm_set_epi16(static_cast<short>(fx), static_cast<short>(fx), static_cast<short>(fx),
-                      static_cast<short>(fx), static_cast<short>(256 - fx), static_cast<short>(256 - fx),
-                      static_cast<short>(256 - fx), static_cast<short>(256 - fx));
-    col = _mm_mullo_epi16(col, wx);
-    __m128i src = _mm_srli_epi16(_mm_add_epi16(col, _mm_srli_si128(col, 8)), 8);
+    // [top-left bottom-left top-right bottom-right] → left texels and right texels, 16 bits each.
+    const __m128i mixed = _mm_unpacklo_epi32(top, bottom);
+    const __m128i left16 = _mm_unpacklo_epi8(mixed, zero), right16 = _mm_unpackhi_epi8(mixed, zero);
+    // Along the rows (both at once: lanes 0-3 the top row, 4-7 the bottom one).
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left16, _mm_sub_epi16(w256, wx)), _mm_mullo_epi16(right16, wx));
+    rows = _mm_srli_epi16(_mm_add_epi16(rows, round), 8);
+    // Between them: (256 − fy) on the top row, fy on the bottom one, then fold.
+    const __m128i wy =
+        _mm_set_epi16(static_cast<short>(fy), static_cast<short>(fy), static_cast<short>(fy),
+                      static_cast<short>(fy), static_cast<short>(256 - fy), static_cast<short>(256 - fy),
+                      static_cast<short>(256 - fy), static_cast<short>(256 - fy));
+    rows = _mm_mullo_epi16(rows, wy);
+    __m128i src = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), round), 8);
     if constexpr (!Opaque) src = _mm_srli_epi16(_mm_mullo_epi16(src, alpha), 8);
     const __m128i packed = _mm_packus_epi16(src, zero);
     const auto c = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
@@ -192,18 +197,16 @@ void fillSpanSse2(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, in
 #if defined(__x86_64__)
 namespace avx2 {
 
-// 16-bit-lane helpers: a pixel's four channels spread over two 16-bit lanes pairs (blue/red in
-// the low bytes after masking, green/alpha after shifting), weights repeated in both halves.
-__attribute__((target("avx2"))) inline __m256i lerp(__m256i a, __m256i b, __m256i w, __m256i iw) {
+// (a × (256 − w) + b × w + 128) / 256 per channel, rounded down as the one-pixel paths do, as
+// a + (b − a) × w / 256 with a rounding high multiply: `w7` is w << 7 (w in 0..255) in both
+// 16-bit halves of each pixel; blue/red are worked on in the low bytes, green/alpha shifted.
+__attribute__((target("avx2"))) inline __m256i lerp(__m256i a, __m256i b, __m256i w7) {
   const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-  const __m256i highBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
-  const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lowBytes), iw),
-                                                        _mm256_mullo_epi16(_mm256_and_si256(b, lowBytes), w)),
-                                       8);
-  const __m256i ag = _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), iw),
-                                                       _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), w)),
-                                      highBytes);
-  return _mm256_or_si256(rb, ag);
+  const __m256i aRb = _mm256_and_si256(a, lowBytes), bRb = _mm256_and_si256(b, lowBytes);
+  const __m256i aAg = _mm256_srli_epi16(a, 8), bAg = _mm256_srli_epi16(b, 8);
+  const __m256i rb = _mm256_add_epi16(aRb, _mm256_mulhrs_epi16(_mm256_sub_epi16(bRb, aRb), w7));
+  const __m256i ag = _mm256_add_epi16(aAg, _mm256_mulhrs_epi16(_mm256_sub_epi16(bAg, aAg), w7));
+  return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
 // x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves).
@@ -250,7 +253,7 @@ __attribute__((target("avx2"))) inline __m256i spread(__m256i t) {
 template <BlendMode Mode, bool Opaque>
 __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du,
                                               int64_t dv, const SpanSetup& s) {
-  if (count <= 0 || !s.pairReadable) return false;
+  if (count <= 0 || !s.nextRowReadable || s.texStride / 4 >= 0x8000 || s.texBottom >= 0x8000) return false;
   const int blocks = (count + 7) / 8;
   const int64_t reach = static_cast<int64_t>(count) + 8;
   const auto fits = [](int64_t x) { return x > -(int64_t{1} << 30) && x < (int64_t{1} << 30); };
@@ -267,33 +270,32 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
                 stepV = _mm256_set1_epi32(static_cast<int>(dv * 8));
   const __m256i uMin = _mm256_set1_epi32(s.uMin), uMax = _mm256_set1_epi32(s.uMax);
   const __m256i vMin = _mm256_set1_epi32(s.vMin), vMax = _mm256_set1_epi32(s.vMax);
-  const __m256i bottom = _mm256_set1_epi32(s.texBottom);
-  const __m256i stride = _mm256_set1_epi32(static_cast<int>(s.texStride / 4));
+  const __m256i strideAndOne = _mm256_set1_epi32(static_cast<int>((s.texStride / 4) << 16 | 1));
   const __m256i byteMask = _mm256_set1_epi32(0xff);
-  const __m256i w256 = _mm256_set1_epi32(0x01000100);
+  const __m256i weightMask = _mm256_set1_epi32(0xff << 7);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.alpha | (s.alpha << 16)));
   const auto* texels = reinterpret_cast<const int*>(s.texels);
+  const auto* below = reinterpret_cast<const int*>(s.texels + s.texStride);
   for (int b = 0; b < blocks; ++b, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
     const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
     const __m256i x0 = _mm256_srai_epi32(su, 16), y0 = _mm256_srai_epi32(sv, 16);
-    const __m256i y1 = _mm256_sub_epi32(y0, _mm256_cmpgt_epi32(bottom, y0));
-    // Each row's two texels come in one 64-bit load (gathers are slow on some processors).
-    // In the last column the right texel read is the next one in memory, weighted 0.
-    alignas(32) int32_t index0[8], index1[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index0),
-                       _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index1),
-                       _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x0));
+    // y × stride + x in one multiply-add of 16-bit halves (both below 2^15, checked above).
+    // Each row's two texels come in one 64-bit load (gathers are slow on some processors), the
+    // row below from the same offsets. In the last column (row) the texels after it are read
+    // and weighted 0.
+    alignas(32) int32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                       _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
     __m256i t00, t01, t10, t11;
-    split(gatherPairs(texels, index0, 0), gatherPairs(texels, index0, 2), t00, t01);
-    split(gatherPairs(texels, index1, 0), gatherPairs(texels, index1, 2), t10, t11);
+    split(gatherPairs(texels, index, 0), gatherPairs(texels, index, 2), t00, t01);
+    split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;
-    const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 8), byteMask));
-    const __m256i fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 8), byteMask));
-    const __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
-    __m256i c = lerp(lerp(t00, t01, fx, ifx), lerp(t10, t11, fx, ifx), fy, ify);
+    // The fractions' top 8 bits, shifted up by 7.
+    const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 1), weightMask));
+    const __m256i fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 1), weightMask));
+    __m256i c = lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy);
     if constexpr (!Opaque) {
       const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
       const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, lowBytes), alpha), 8);
@@ -494,7 +496,9 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   s.texRight = clamp.right();
   s.texBottom = clamp.bottom();
   s.alpha = static_cast<uint32_t>(std::min(alpha, 256));
-  s.pairReadable = clamp.right() < source.image->width() - 1 || clamp.bottom() < source.image->height() - 1;
+  const int width = source.image->width(), height = source.image->height();
+  s.pairReadable = clamp.right() < width - 1 || clamp.bottom() < height - 1;
+  s.nextRowReadable = clamp.bottom() + 1 < height && (clamp.right() < width - 1 || clamp.bottom() + 2 < height);
   const SpanFn span = spanFor(mode, s.alpha == 256);
   const int64_t du = toFixed(toTexel.m11()), dv = toFixed(toTexel.m12());
 

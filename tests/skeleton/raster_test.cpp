@@ -200,23 +200,40 @@ QImage background() {
   return b;
 }
 
-QImage rasterised(const QImage& texture, const QTransform& toDevice, int alpha, BlendMode mode) {
+// `texture`'s texels in `area` (all of them by default) drawn as two triangles.
+QImage rasterised(const QImage& texture, const QTransform& toDevice, int alpha, BlendMode mode,
+                  QRect area = {}) {
+  if (area.isNull()) area = texture.rect();
   QImage target = background();
   const QRect all = target.rect();
   TriangleRaster raster(target, {&all, 1});
-  const QPolygonF c = toDevice.map(QPolygonF(QRectF(texture.rect())));
+  const QPolygonF c = toDevice.map(QPolygonF(QRectF(area)));
   const float a[6] = {float(c[0].x()), float(c[0].y()), float(c[1].x()),
                       float(c[1].y()), float(c[2].x()), float(c[2].y())};
   const float b[6] = {float(c[0].x()), float(c[0].y()), float(c[2].x()),
                       float(c[2].y()), float(c[3].x()), float(c[3].y())};
-  raster.fill(a, toDevice.inverted(), {&texture, texture.rect()}, alpha, mode);
-  raster.fill(b, toDevice.inverted(), {&texture, texture.rect()}, alpha, mode);
+  raster.fill(a, toDevice.inverted(), {&texture, area}, alpha, mode);
+  raster.fill(b, toDevice.inverted(), {&texture, area}, alpha, mode);
   return target;
+}
+
+// Uneven colours and alpha (rounding differences between ways of filtering show up here, where
+// smooth ramps would hide them), one column wider and one row taller than the area drawn: the
+// wide steps read texels in pairs, and the row below, so they need those in memory.
+QImage speckledTexture() {
+  QImage t(41, 31, QImage::Format_ARGB32);
+  for (int y = 0; y < t.height(); ++y) {
+    for (int x = 0; x < t.width(); ++x) {
+      const int h = (x * 7919 + y * 104729) ^ (x * y * 31);
+      t.setPixel(x, y, qRgba(h & 255, (h >> 8) & 255, (h >> 16) & 255, (h >> 3) & 255));
+    }
+  }
+  return t.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
   if (!TriangleRaster::wideStepsAvailable()) GTEST_SKIP() << "no AVX2 here";
-  const QImage texture = rampTexture();
+  const QImage texture = speckledTexture();
   const QTransform toDevice = QTransform().translate(55.4, 7.9).rotate(38.5).scale(1.63, 2.07);
   for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive}) {
     for (const int alpha : {256, 153}) {
@@ -224,11 +241,11 @@ TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
       QImage wide, narrow;
       {
         WideSteps steps(true);
-        wide = rasterised(texture, toDevice, alpha, mode);
+        wide = rasterised(texture, toDevice, alpha, mode, QRect(0, 0, 40, 30));
       }
       {
         WideSteps steps(false);
-        narrow = rasterised(texture, toDevice, alpha, mode);
+        narrow = rasterised(texture, toDevice, alpha, mode, QRect(0, 0, 40, 30));
       }
       EXPECT_EQ(wide, narrow);
       EXPECT_NE(wide, background()) << "nothing was drawn";
