@@ -6,8 +6,9 @@
 //       pointer overlays as the program).
 //   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
 //       F frames of 1/60 s on a manual clock, painted into an image; prints the mean and the
-//       99th percentile of the frame cost split into physics, logic and painting, and the
-//       resident memory; --image FILE saves the last frame.
+//       99th percentile of the frame cost split into physics, logic and painting (over all
+//       frames, and over those after the first two seconds, when every pet has finished
+//       appearing), and the resident memory; --image FILE saves the last frame.
 //
 // The content tree defaults to ../content next to the executable (the build's generated
 // content); skeletons are unpacked into the application support directory (FLUZZ_APP_DIR, or a
@@ -95,7 +96,9 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   DirtyRegionTracker dirty;
-  Stats physics, logic, paint, total;
+  Stats physics, logic, paint, total, settled;
+  // The appearing effect (1.5 s, as much painting again as the pet itself) is over by then.
+  const int settledFrom = 120;
   const double dt = 1.0 / 60;
   for (int f = 0; f < frames; ++f) {
     clock->advanceMs(16);
@@ -114,6 +117,7 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
     logic.add(l);
     paint.add(d);
     total.add(p + l + d);
+    if (f >= settledFrom) settled.add(p + l + d);
   }
   std::vector<int> states(32, 0);
   for (const auto& pet : viewModel.fluzzs())
@@ -125,6 +129,8 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
   std::printf("  logic       %7.3f %7.3f\n", logic.mean(), logic.p99());
   std::printf("  painting    %7.3f %7.3f\n", paint.mean(), paint.p99());
   std::printf("  total       %7.3f %7.3f\n", total.mean(), total.p99());
+  if (!settled.values.empty())
+    std::printf("  total from frame %d %7.3f %7.3f\n", settledFrom, settled.mean(), settled.p99());
   std::printf("resident memory %.1f MB\n", residentKb() / 1024.0);
   if (!imagePath.isEmpty()) {
     // The last frame over a dark desktop.
