@@ -189,8 +189,8 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
     RasterSource source{&levelImage, texels};
     QImage tinted;
     if (!plain) {
-      // One more column and row than sampled, where the page has them: the rasteriser reads
-      // texels in neighbouring pairs when the one after the last is in memory.
+      // One more column and row than sampled, where the page has them: the rasteriser's wide
+      // steps read texels in neighbouring pairs, and the row below, only when those are in memory.
       const QRect cut = texels.adjusted(0, 0, 1, 1).intersected(levelImage.rect());
       tinted = textures.tinted(cmd.page, level, cut, light, dark);
       pageToTexel = pageToTexel * QTransform::fromTranslate(-texels.x(), -texels.y());

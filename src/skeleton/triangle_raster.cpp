@@ -98,11 +98,8 @@ struct SpanSetup {
   int32_t uMin, uMax, vMin, vMax;  // clamp range of the sample position, 16.16
   int texRight, texBottom;         // last texel column/row
   uint32_t alpha;                  // 0..256
-  // The texel after the clamp rectangle's last column is inside the image's memory on every
-  // row of the rectangle (so two neighbours can be read at once).
-  bool pairReadable;
-  // Besides, the row after the clamp rectangle's last one can be read the same way: below the
-  // rectangle, a texel and its right neighbour are in memory.
+  // A texel and its right neighbour can be read at once on every row of the clamp rectangle
+  // and on the row after it (all in the image's memory), as the eight-pixel steps do.
   bool nextRowReadable;
 };
 
@@ -497,7 +494,6 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   s.texBottom = clamp.bottom();
   s.alpha = static_cast<uint32_t>(std::min(alpha, 256));
   const int width = source.image->width(), height = source.image->height();
-  s.pairReadable = clamp.right() < width - 1 || clamp.bottom() < height - 1;
   s.nextRowReadable = clamp.bottom() + 1 < height && (clamp.right() < width - 1 || clamp.bottom() + 2 < height);
   const SpanFn span = spanFor(mode, s.alpha == 256);
   const int64_t du = toFixed(toTexel.m11()), dv = toFixed(toTexel.m12());

@@ -1,13 +1,13 @@
 #pragma once
 
-// A small software rasteriser for textured triangles, writing straight into a premultiplied
-// ARGB32 image. It exists because QPainter's transformed image drawing costs several
-// microseconds per quad (path setup, span generation, worker-thread hand-offs), which is most
-// of a pet's frame; this one costs a few nanoseconds per covered pixel and nothing per call.
+// A small software rasteriser for textured triangles and quadrilaterals, writing straight into
+// a premultiplied ARGB32 image. It exists because QPainter's transformed image drawing costs
+// several microseconds per quad (path setup, span generation, worker-thread hand-offs), which is
+// most of a pet's frame; this one costs a few nanoseconds per covered pixel and nothing per call.
 //
-// Coverage follows pixel centres: a pixel is filled when its centre lies inside the triangle,
-// with half-open rules on both axes, so two triangles sharing an edge never both fill (or both
-// miss) a pixel along it. Textures are sampled bilinearly with coordinates clamped to a texel
+// Coverage follows pixel centres: a pixel is filled when its centre lies inside the shape, with
+// half-open rules on both axes, so two shapes sharing an edge never both fill (or both miss) a
+// pixel along it. Textures are sampled bilinearly with coordinates clamped to a texel
 // rectangle, so neighbouring atlas regions never bleed in.
 
 #include <QImage>
