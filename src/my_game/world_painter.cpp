@@ -1,5 +1,7 @@
 #include "my_game/world_painter.h"
 
+#include "skeleton/deferred_fills.h"
+
 namespace fluzz {
 
 QRegion DirtyRegionTracker::collect(const Game& game) {
@@ -31,7 +33,11 @@ void paintWorld(QPainter& painter, Game& game, const QRegion& region) {
   for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  game.renderGame(painter, &region);
+  {
+    // The pets' fills are made once all are recorded, in two bands of rows at once.
+    skeleton::DeferredFills fills;
+    game.renderGame(painter, &region);
+  }
   painter.restore();
 }
 

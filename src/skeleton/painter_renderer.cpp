@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QBrush>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygonF>
 
+#include "skeleton/deferred_fills.h"
 #include "skeleton/skeleton_error.h"
 #include "skeleton/triangle_raster.h"
 
@@ -141,7 +143,13 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
   for (const QRect& r : clips) visible |= r;
   visible &= target.rect();
   if (visible.isEmpty()) return 0;
-  TriangleRaster raster(target, clips);
+  DeferredFills* deferred = DeferredFills::current();
+  std::optional<TriangleRaster> now;
+  if (deferred) {
+    deferred->begin(target, clips);
+  } else {
+    now.emplace(target, clips);
+  }
 
   int drawn = 0;
   const float* pos = list.positions.data();
@@ -194,9 +202,16 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
       const QRect cut = texels.adjusted(0, 0, 1, 1).intersected(levelImage.rect());
       tinted = textures.tinted(cmd.page, level, cut, light, dark);
       pageToTexel = pageToTexel * QTransform::fromTranslate(-texels.x(), -texels.y());
-      source = {&tinted, QRect(QPoint(0, 0), texels.size())};
+      source = {deferred ? deferred->keep(std::move(tinted)) : &tinted, QRect(QPoint(0, 0), texels.size())};
     }
 
+    const auto fill = [&](std::span<const float> corners, const QTransform& toTexel, const RasterSource& from) {
+      if (deferred) {
+        deferred->add(corners, toTexel, from, alpha, cmd.blend);
+      } else {
+        now->fill(corners, toTexel, from, alpha, cmd.blend);
+      }
+    };
     if (cmd.quad) {
       bool invertible = false;
       const QTransform deviceToTexel = pageToDevice.inverted(&invertible) * pageToTexel;
@@ -207,7 +222,7 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
         corners[i * 2] = static_cast<float>(d.x());
         corners[i * 2 + 1] = static_cast<float>(d.y());
       }
-      raster.fill(corners, deviceToTexel, source, alpha, cmd.blend);  // one span per row
+      fill(corners, deviceToTexel, source);  // one span per row
       continue;
     }
 
@@ -233,7 +248,7 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
       }
       QTransform deviceToTexel;
       if (!affineFrom(tri, tri + 2, tri + 4, tex, tex + 2, tex + 4, deviceToTexel)) continue;
-      raster.fill(tri, deviceToTexel, source, alpha, cmd.blend);
+      fill(tri, deviceToTexel, source);
     }
   }
   return drawn;
@@ -337,6 +352,8 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::fromImages(const Atlas& atla
 int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror) {
   if (list.commands.empty()) return 0;
   if (QImage* target = directTarget(painter)) return drawDirect(painter, *target, list, textures, mirror);
+  // What is waiting to be filled lies under this.
+  if (DeferredFills* deferred = DeferredFills::current()) deferred->run();
   int drawn = 0;
   painter.save();
   painter.scale(mirror ? -1 : 1, -1);

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
+#include "skeleton/deferred_fills.h"
 #include "skeleton/skeleton_drawable.h"
 
 namespace fluzz::skeleton {
@@ -314,6 +316,47 @@ TEST(PaintTest, DrawsIntoAWidgetAtItsPlaceInTheWindow) {
   QImage untouched(37, 100, QImage::Format_ARGB32_Premultiplied);
   untouched.fill(Qt::transparent);
   EXPECT_EQ(shot.copy(0, 0, 37, 100), untouched) << "drawn outside the widget";
+}
+
+// Skeletons drawn through DeferredFills (split between two threads) and drawn at once give the
+// same pixels: overlapping, turned, mirrored, tinted and half-transparent, under a clip of two
+// rectangles, with a draw only QPainter can make (another composition mode) in between.
+TEST(PaintTest, DeferredFillsInTwoBandsMatchDrawingAtOnce) {
+  SkeletonDrawable ramp(
+      assetsFor(oneRegion("ramp", Json::object(), {{"rotation", 21}, {"scaleX", 3}, {"scaleY", 2.5}})));
+  SkeletonDrawable tinted(assetsFor(
+      oneRegion("white", {{"color", "ff8040c0"}}, {{"rotation", -33}, {"scaleX", 2.2}, {"scaleY", 2.2}})));
+  SkeletonDrawable half(assetsFor(oneRegion("half", Json::object(), {{"scaleX", 4}, {"scaleY", 1.5}})));
+  for (SkeletonDrawable* d : {&ramp, &tinted, &half}) d->update(0);
+  const auto paint = [&](bool deferred) {
+    QImage image(200, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setClipRegion(QRegion(10, 5, 180, 70) + QRegion(30, 90, 150, 60));
+    std::optional<DeferredFills> fills;
+    if (deferred) fills.emplace();
+    int k = 0;
+    for (SkeletonDrawable* d : {&ramp, &tinted, &half, &ramp, &tinted, &half}) {
+      painter.save();
+      painter.translate(30 + 30 * k, 40 + 25 * (k % 4));
+      if (k == 3) painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+      d->draw(painter, k % 2 == 1);
+      painter.restore();
+      ++k;
+    }
+    fills.reset();
+    return image;
+  };
+  const long before = DeferredFills::setParallelFrom(0);
+  const QImage deferred = paint(true);
+  DeferredFills::setParallelFrom(before);
+  const QImage atOnce = paint(false);
+  EXPECT_EQ(deferred, atOnce);
+  long painted = 0;
+  for (int y = 0; y < atOnce.height(); ++y) {
+    for (int x = 0; x < atOnce.width(); ++x) painted += qAlpha(atOnce.pixel(x, y)) > 0 ? 1 : 0;
+  }
+  EXPECT_GT(painted, 8000);
 }
 
 }  // namespace
