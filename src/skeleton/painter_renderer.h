@@ -72,9 +72,12 @@ void tintImage(QImage& image, uint32_t light, uint32_t dark);
 // triangles meet without seams even when the painter antialiases. Returns the number of
 // commands drawn.
 // When the painter writes into a premultiplied ARGB32 image (a frame buffer, or a widget's
-// backing store) on a processor with AVX2, the list is drawn by TriangleRaster instead of QPainter, honouring
-// the painter's transform, clip and opacity at a fraction of the cost; edges are then not antialiased (atlas
-// regions have transparent margins, so the texture's own alpha gives the soft edge).
+// backing store) on a processor with AVX2, the list is drawn by TriangleRaster instead of
+// QPainter, honouring the painter's transform, clip and opacity at a fraction of the cost; edges
+// are then not antialiased (atlas regions have transparent margins, so the texture's own alpha
+// gives the soft edge). Inside a DeferredFills scope those fills are recorded and made when it
+// runs (the atlas textures must live until then); a draw through QPainter first runs what was
+// recorded.
 int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& textures, bool mirror);
 
 }  // namespace fluzz::skeleton
