@@ -205,7 +205,8 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
       source = {deferred ? deferred->keep(std::move(tinted)) : &tinted, QRect(QPoint(0, 0), texels.size())};
     }
 
-    const auto fill = [&](std::span<const float> corners, const QTransform& toTexel, const RasterSource& from) {
+    const auto fill = [&](std::span<const float> corners, const QTransform& toTexel,
+                          const RasterSource& from) {
       if (deferred) {
         deferred->add(corners, toTexel, from, alpha, cmd.blend);
       } else {

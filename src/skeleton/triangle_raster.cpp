@@ -158,7 +158,8 @@ void fillSpanSse2(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, in
     const __m128i left16 = _mm_unpacklo_epi8(mixed, zero), right16 = _mm_unpackhi_epi8(mixed, zero);
     // Along the rows (both at once: lanes 0-3 the top row, 4-7 the bottom one).
     const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
-    __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left16, _mm_sub_epi16(w256, wx)), _mm_mullo_epi16(right16, wx));
+    __m128i rows =
+        _mm_add_epi16(_mm_mullo_epi16(left16, _mm_sub_epi16(w256, wx)), _mm_mullo_epi16(right16, wx));
     rows = _mm_srli_epi16(_mm_add_epi16(rows, round), 8);
     // Between them: (256 − fy) on the top row, fy on the bottom one, then fold.
     const __m128i wy =
@@ -233,7 +234,8 @@ __attribute__((target("avx2"))) inline __m128i pairs(const int* first, const int
 }
 
 // Pairs at index[0, 1 | 4, 5] (with `offset` 0) or index[2, 3 | 6, 7] (with 2).
-__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const int32_t* index, int offset) {
+__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const int32_t* index,
+                                                           int offset) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(pairs(texels + index[offset], texels + index[offset + 1])),
       pairs(texels + index[offset + 4], texels + index[offset + 5]), 1);
@@ -494,7 +496,8 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   s.texBottom = clamp.bottom();
   s.alpha = static_cast<uint32_t>(std::min(alpha, 256));
   const int width = source.image->width(), height = source.image->height();
-  s.nextRowReadable = clamp.bottom() + 1 < height && (clamp.right() < width - 1 || clamp.bottom() + 2 < height);
+  s.nextRowReadable =
+      clamp.bottom() + 1 < height && (clamp.right() < width - 1 || clamp.bottom() + 2 < height);
   const SpanFn span = spanFor(mode, s.alpha == 256);
   const int64_t du = toFixed(toTexel.m11()), dv = toFixed(toTexel.m12());
 

@@ -72,8 +72,8 @@ void expectCoveredOnce(const QImage& target, const QPolygonF& outline) {
 }
 
 // Every placement, split into two triangles along a diagonal, into a fan of four around the
-// centre, and drawn as one quadrilateral, additively with a texture of value 1: each pixel must be covered at most
-// once, and exactly the pixel centres inside the rectangle must be covered.
+// centre, and drawn as one quadrilateral, additively with a texture of value 1: each pixel must be covered at
+// most once, and exactly the pixel centres inside the rectangle must be covered.
 TEST(TriangleRasterTest, TrianglesMeetWithoutGapsOrOverlaps) {
   const QImage texture = uniform(24, 16, 0x01010101);
   const QRectF rect(0, 0, 24, 16);
