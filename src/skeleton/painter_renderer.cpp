@@ -126,6 +126,19 @@ UvBox uvBox(const float* t, uint32_t count) {
   return b;
 }
 
+// One mip level for a whole mesh, from its overall on-screen scale: its page area against its
+// area on the device.
+int meshLevel(const DrawCommand& cmd, const UvBox& uv, const QTransform& base,
+              const AtlasTextures& textures) {
+  const double du = uv.maxU - uv.minU, dv = uv.maxV - uv.minV;
+  const double dw = cmd.maxX - cmd.minX, dh = cmd.maxY - cmd.minY;
+  if (!(du > 0 && dv > 0))
+    return levelFor(QTransform(), textures.pixelScaleX(cmd.page), textures.levelCount(cmd.page));
+  const double scale = std::sqrt((dw * dh) / (du * dv) * std::fabs(base.determinant()));
+  return levelFor(QTransform::fromScale(scale, scale), textures.pixelScaleX(cmd.page),
+                  textures.levelCount(cmd.page));
+}
+
 int alpha256(float alpha, double opacity) {
   return static_cast<int>(std::lround(std::clamp(alpha * opacity, 0.0, 1.0) * 256));
 }
@@ -168,7 +181,8 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
     const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
     const bool plain = light == kWhite && dark == kBlack;
 
-    const auto [minU, maxU, minV, maxV] = uvBox(t, cmd.vertexCount);
+    const UvBox uvs = uvBox(t, cmd.vertexCount);
+    const auto [minU, maxU, minV, maxV] = uvs;
 
     int level = 0;
     QTransform pageToDevice;
@@ -178,12 +192,7 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
       pageToDevice = pageToWorld * base;
       level = levelFor(pageToDevice, psx, textures.levelCount(cmd.page));
     } else {
-      const double du = maxU - minU, dv = maxV - minV;
-      const double dw = cmd.maxX - cmd.minX, dh = cmd.maxY - cmd.minY;
-      if (du > 0 && dv > 0) {
-        const double scale = std::sqrt((dw * dh) / (du * dv) * std::fabs(base.determinant()));
-        level = levelFor(QTransform::fromScale(scale, scale), psx, textures.levelCount(cmd.page));
-      }
+      level = meshLevel(cmd, uvs, base, textures);
     }
     // Page pixels → texels of the chosen level (of the tinted cut-out when tinted).
     const double f = std::ldexp(1.0, -level);
@@ -388,7 +397,8 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
     const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
     const bool plain = light == kWhite && dark == kBlack;
 
-    const auto [minU, maxU, minV, maxV] = uvBox(t, cmd.vertexCount);
+    const UvBox uvs = uvBox(t, cmd.vertexCount);
+    const auto [minU, maxU, minV, maxV] = uvs;
 
     if (cmd.quad) {
       QTransform pageToWorld;
@@ -415,19 +425,7 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
     // that a shared edge is rasterised identically from both sides (no hairline seams).
     device.resize(cmd.vertexCount);
     for (uint32_t i = 0; i < cmd.vertexCount; ++i) device[i] = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
-    const float pageScale = static_cast<float>(std::sqrt(std::fabs(base.determinant())));
-    // One mip level for the whole mesh, chosen from its overall scale.
-    QTransform meshPageToDevice;
-    int level = 0;
-    {
-      const double du = (maxU - minU), dv = (maxV - minV);
-      const double dw = (cmd.maxX - cmd.minX), dh = (cmd.maxY - cmd.minY);
-      if (du > 0 && dv > 0) {
-        const double devicePerTexel = std::sqrt((dw * dh) / (du * dv)) * pageScale;
-        meshPageToDevice = QTransform::fromScale(devicePerTexel, devicePerTexel);
-      }
-      level = levelFor(meshPageToDevice, psx, textures.levelCount(cmd.page));
-    }
+    const int level = meshLevel(cmd, uvs, base, textures);
     const double f = std::ldexp(1.0, level);
     QImage image;
     QTransform texelToPage = QTransform::fromScale(f / psx, f / psy);
