@@ -5,6 +5,12 @@
 // track 1; colours, attachment switches and a mesh deform on track 2). The counter
 // allocs_per_frame counts calls of the global operator new during the timed loop.
 //
+// BM_UpdateRig: update + apply + world transforms of a rig of 60-120 bones under one looping
+// animation, with four two-bone IK legs, two one-bone IK aims, a tail of 16 bones on an open
+// weighted path (chain rotation), treads of 24 bones on a closed path (tangent, percent spacing,
+// keyed position) and the rest plain bones, every bone keyed with a Bézier rotation. Reported
+// per frame with ns_per_bone and allocs_per_frame.
+//
 // BM_DrawPet256: draws a generated pet (26 region parts of 20-60 px, one 16-vertex weighted
 // mesh) at half scale into a 256 x 256 ARGB image, including building the draw list. The
 // Tinted / TintFading / TwoColour variants draw it under a steady tint, a tint that changes
@@ -202,6 +208,130 @@ void BM_UpdateApply40Bones(benchmark::State& state) {
 }
 // Argument 1: the same skeleton with two two-bone IK chains and a transform constraint.
 BENCHMARK(BM_UpdateApply40Bones)->Arg(0)->Arg(1);
+
+// A rig of `total` bones (at least 60): legs with two-bone IK, aims with one-bone IK, a tail on
+// an open weighted path and treads on a closed path; the rest are plain bones under the body.
+std::string rigJson(int total) {
+  Json bones =
+      Json::array({{{"name", "root"}}, {{"name", "body"}, {"parent", "root"}, {"y", 60}, {"length", 40}}});
+  Json ik = Json::array(), path = Json::array();
+  const auto bone = [&](const std::string& name, const std::string& parent, float x, float y, float rotation,
+                        float length) {
+    bones.push_back(
+        {{"name", name}, {"parent", parent}, {"x", x}, {"y", y}, {"rotation", rotation}, {"length", length}});
+  };
+  for (int leg = 0; leg < 4; ++leg) {
+    const std::string n = std::to_string(leg);
+    bone("thigh" + n, "body", -30 + leg * 20, -5, -90, 30);
+    bone("shin" + n, "thigh" + n, 30, 0, 10, 28);
+    bone("foot" + n, "root", -30 + leg * 20 + 5, 8, 0, 0);
+    ik.push_back({{"name", "leg" + n},
+                  {"bones", {"thigh" + n, "shin" + n}},
+                  {"target", "foot" + n},
+                  {"bendPositive", leg % 2 == 0}});
+  }
+  for (int aim = 0; aim < 2; ++aim) {
+    const std::string n = std::to_string(aim);
+    bone("eye" + n, "body", 30, 10 + aim * 8, 0, 6);
+    bone("look" + n, "root", 120, 90 + aim * 10, 0, 0);
+    ik.push_back({{"name", "aim" + n}, {"order", 1}, {"bones", {"eye" + n}}, {"target", "look" + n}});
+  }
+  std::string parent = "body";
+  for (int i = 0; i < 16; ++i) {
+    bone("tail" + std::to_string(i), parent, i == 0 ? -40 : 8, 0, i == 0 ? 180 : 0, 8);
+    parent = "tail" + std::to_string(i);
+  }
+  for (int i = 0; i < 24; ++i) bone("tread" + std::to_string(i), "root", 0, 0, 0, 6);
+  Json tail = Json::array(), treads = Json::array();
+  for (int i = 0; i < 16; ++i) tail.push_back("tail" + std::to_string(i));
+  for (int i = 0; i < 24; ++i) treads.push_back("tread" + std::to_string(i));
+  path.push_back(
+      {{"name", "tail"}, {"order", 2}, {"bones", tail}, {"target", "tailPath"}, {"rotateMode", "chain"}});
+  path.push_back({{"name", "treads"},
+                  {"order", 3},
+                  {"bones", treads},
+                  {"target", "treadPath"},
+                  {"spacingMode", "percent"},
+                  {"spacing", 1.0 / 24}});
+  const int fixed = static_cast<int>(bones.size());
+  for (int i = fixed; i < total; ++i)
+    bone("hair" + std::to_string(i),
+         i == fixed || i % 3 == 0 ? std::string("body") : "hair" + std::to_string(i - 1), 6, 2, 15, 6);
+  // Tail path: 6 points over the body's back, each vertex weighted to body (and its first hair).
+  Json tailVertices = Json::array();
+  for (int k = 0; k < 18; ++k) {
+    const float x = -40 - k * 8.0f, y = 10 * std::sin(k * 0.7f);
+    for (const Json& v : Json::array({1, 1, x, y - 60, 1})) tailVertices.push_back(v);
+  }
+  // Treads: a closed loop of 4 points around a 120 x 30 box, unweighted on root.
+  const Json treadVertices = {-70, 0,  -60, -15, -50, -15, 50,  -15, 60,  -15, 70,  0,
+                              70,  15, 60,  15,  50,  15,  -50, 15,  -60, 15,  -70, 0};
+  Json slotList = Json::array({{{"name", "tailPath"}, {"bone", "root"}, {"attachment", "tailPath"}},
+                               {{"name", "treadPath"}, {"bone", "root"}, {"attachment", "treadPath"}}});
+  Json skin = {{"tailPath",
+                {{"tailPath",
+                  {{"type", "path"},
+                   {"vertexCount", 18},
+                   {"vertices", tailVertices},
+                   {"lengths", Json::array({40, 80, 120, 160, 200})}}}}},
+               {"treadPath",
+                {{"treadPath",
+                  {{"type", "path"},
+                   {"closed", true},
+                   {"vertexCount", 12},
+                   {"vertices", treadVertices},
+                   {"lengths", Json::array({60, 120, 180, 240})}}}}}};
+  Json keyed = Json::object();
+  for (size_t i = 1; i < bones.size(); ++i) {
+    const std::string name = bones[i]["name"];
+    if (name.rfind("foot", 0) == 0 || name.rfind("look", 0) == 0) {
+      keyed[name]["translate"] = {
+          {{"time", 0}, {"x", 0}, {"y", 0}, {"curve", {0.3, 0, 0.6, 0, 0.3, 0, 0.6, 10}}},
+          {{"time", 0.6}, {"x", 10}, {"y", 10}},
+          {{"time", 1.2}, {"x", 0}, {"y", 0}}};
+    } else {
+      keyed[name]["rotate"] = {curveKey(0, "value", 0, true), curveKey(0.6, "value", 12, true),
+                               curveKey(1.2, "value", 0, false)};
+    }
+  }
+  Json run = {
+      {"bones", keyed},
+      {"path", {{"treads", {{"position", {{{"time", 0}, {"value", 0}}, {{"time", 1.2}, {"value", 1}}}}}}}}};
+  Json root = {{"skeleton", {{"spine", "4.2.0"}, {"width", 300}, {"height", 200}}},
+               {"bones", bones},
+               {"slots", slotList},
+               {"ik", ik},
+               {"path", path},
+               {"skins", Json::array({{{"name", "default"}, {"attachments", skin}}})},
+               {"animations", {{"run", run}}}};
+  return root.dump();
+}
+
+void BM_UpdateRig(benchmark::State& state) {
+  static const auto atlas = sk::Atlas::parse(atlasText(), "pet.atlas.txt");
+  auto assets = std::make_shared<sk::SkeletonAssets>();
+  assets->atlas = atlas;
+  assets->data = sk::SkeletonData::parse(rigJson(static_cast<int>(state.range(0))), "rig.json", atlas);
+  assets->textures = sk::AtlasTextures::fromImages(*atlas, {pageImage()});
+  sk::SkeletonDrawable rig(assets);
+  rig.animationState().setAnimationByName(0, "run", true);
+  for (int i = 0; i < 120; ++i) rig.update(1 / 60.0f);  // grow every buffer once
+  const long before = gAllocations.load();
+  for (auto _ : state) {
+    rig.update(1 / 60.0f);
+    benchmark::DoNotOptimize(rig.skeleton().bones().back().worldX);
+  }
+  const long allocations = gAllocations.load() - before;
+  const double bones = static_cast<double>(rig.skeleton().bones().size());
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["bones"] = bones;
+  state.counters["ns_per_bone"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * bones,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Argument: the number of bones.
+BENCHMARK(BM_UpdateRig)->Arg(64)->Arg(96)->Arg(120);
 
 // tint: called before every frame (may change the skeleton's colour); null = none.
 void drawLoop(benchmark::State& state, sk::SkeletonDrawable& pet, float scale,
