@@ -718,10 +718,27 @@ class SkeletonJsonReader {
       readConstraintTimelines(name, ja, timelines);
       readDrawOrder(name, ja, timelines);
       readEventKeys(name, ja, timelines);
-      float duration = 0;
+      // The animation lasts until its last key of any kind, also of timelines we read but do
+      // not apply (physics constraints): it loops at the length the editor gave it.
+      float duration = latestKeyTime(ja);
       for (const auto& t : timelines) duration = std::max(duration, t->lastKeyTime());
       _d._animations.push_back(std::make_unique<Animation>(name, std::move(timelines), duration));
     }
+  }
+
+  // The latest "time" of any key (an object in an array) anywhere below `j`; 0 when none.
+  float latestKeyTime(const Json& j) const {
+    float latest = 0;
+    if (j.is_array()) {
+      for (const Json& v : j) {
+        if (v.is_object()) latest = std::max(latest, num(v, "time", 0));
+        if (v.is_structured()) latest = std::max(latest, latestKeyTime(v));
+      }
+    } else if (j.is_object()) {
+      for (const Json& v : j)
+        if (v.is_structured()) latest = std::max(latest, latestKeyTime(v));
+    }
+    return latest;
   }
 
   void readBoneTimelines(const std::string& anim, const Json& ja,
