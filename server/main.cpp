@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -105,9 +106,10 @@ ServerOptions serverOptions(const Args& args) {
   return o;
 }
 
-// Serves until SIGTERM or SIGINT. The signals are blocked in every thread and taken by one
-// watcher thread, which stops the server; `run` then returns after the workers finish their
-// requests, and the database closes with every committed write in place.
+// Serves a bound server until SIGTERM or SIGINT. The signals are blocked in every thread and
+// taken by one watcher thread, which stops the server; `run` then returns after the workers
+// finish their requests, and the database closes with every committed write in place. Binding
+// comes first (in the caller), so a start-up failure leaves no watcher behind to wait for.
 int serve(FluzzServer& server) {
   sigset_t signals;
   sigemptyset(&signals);
@@ -125,11 +127,19 @@ int serve(FluzzServer& server) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  server.bind();
   std::cout << "listening on " << server.publicUrl() << std::endl;
-  server.run();
+  bool stopped = false;
+  std::exception_ptr failure;
+  try {
+    stopped = server.run();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   finished = true;
   pthread_kill(watcher.native_handle(), SIGUSR1);  // wakes the watcher when no signal came
+  watcher.join();
+  if (failure) std::rethrow_exception(failure);
+  if (!stopped) throw std::runtime_error("the listener failed on " + server.publicUrl());
   return 0;
 }
 
@@ -177,6 +187,9 @@ int demoCommand(int argc, char** argv) {
   Args args = parse(argc, argv, 2);
   ServerOptions options = serverOptions(args);
   FluzzServer server(options);
+  // A demo that cannot listen (say, another one has the port) must not re-key the account
+  // whose key the running one printed.
+  server.bind();
   std::string key = crypto::newSecret();
   std::string hash = crypto::hashAppKey(key, options.kdfIterations);
   auto existing = server.store().findAccountByEmail(kDemoEmail);
@@ -223,6 +236,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "serve") {
       FluzzServer server(serverOptions(parse(argc, argv, 2)));
+      server.bind();
       return serve(server);
     }
     if (command == "demo") return demoCommand(argc, argv);

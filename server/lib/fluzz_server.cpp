@@ -1,11 +1,14 @@
 #include "lib/fluzz_server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "lib/crypto.h"
 #include "lib/json_log.h"
+#include "lib/listen_socket.h"
 
 namespace fluzz::server {
 
@@ -114,24 +117,21 @@ FluzzServer::FluzzServer(ServerOptions options)
   _http.new_task_queue = [n = static_cast<size_t>(_options.threads)] { return new httplib::ThreadPool(n); };
   _http.set_payload_max_length(_options.maxBodyBytes);
   _http.set_keep_alive_max_count(1000);
-  // Headers and body go out in separate writes; without this the body waits for the client's
-  // delayed acknowledgement (about 40 ms per answer).
-  _http.set_tcp_nodelay(true);
 }
 
 FluzzServer::~FluzzServer() {
   stop();
+  if (_listenFd >= 0 && !_served) ::close(_listenFd);
 }
 
 int FluzzServer::bind() {
-  if (_options.port == 0) {
-    _port = _http.bind_to_any_port(_options.host);
-    if (_port <= 0) throw std::runtime_error("cannot bind to " + _options.host);
-  } else {
-    if (!_http.bind_to_port(_options.host, _options.port))
-      throw std::runtime_error("cannot bind to " + _options.host + ":" + std::to_string(_options.port));
-    _port = _options.port;
-  }
+  if (_listenFd >= 0) throw std::logic_error("the server is already bound");
+  // Headers and body go out in separate writes; without TCP_NODELAY the body waits for the
+  // client's delayed acknowledgement (about 40 ms per answer).
+  ListenSocket listener = openListenSocket(_options.host, _options.port, true);
+  _listenFd = listener.fd;
+  _http.adopt(listener.fd);
+  _port = listener.port;
   _publicUrl = _options.publicUrl;
   while (!_publicUrl.empty() && _publicUrl.back() == '/') _publicUrl.pop_back();
   if (_publicUrl.empty()) {
@@ -143,9 +143,11 @@ int FluzzServer::bind() {
   return _port;
 }
 
-void FluzzServer::run() {
+bool FluzzServer::run() {
+  if (_listenFd < 0) throw std::logic_error("bind() must come before run()");
   logEvent("listening", {{"url", _publicUrl}});
-  _http.listen_after_bind();
+  _served = true;
+  return _http.listen_after_bind();
 }
 
 void FluzzServer::stop() {

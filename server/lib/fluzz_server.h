@@ -18,6 +18,14 @@
 
 namespace fluzz::server {
 
+// cpp-httplib's own binding sets SO_REUSEPORT (a second server on a taken port would share it)
+// and a listen backlog of 5, so the server opens its listening socket itself (openListenSocket)
+// and hands it to the library.
+class HttpListener final : public httplib::Server {
+ public:
+  void adopt(int fd) { svr_sock_ = fd; }
+};
+
 // Everything `serve` can be told. Checked once by FluzzServer's constructor.
 struct ServerOptions {
   std::string host = "127.0.0.1";
@@ -48,10 +56,12 @@ class FluzzServer {
   explicit FluzzServer(ServerOptions options);  // throws std::runtime_error on bad options
   ~FluzzServer();
 
-  // Binds the listening socket; returns the port (useful with port 0).
+  // Opens the listening socket; returns the port (useful with port 0). Throws
+  // std::runtime_error naming the address and the reason (in use, not on this machine, ...).
   int bind();
-  // Serves until stop(); returns when every worker is done.
-  void run();
+  // Serves until stop(); returns when every worker is done: true after stop(), false when the
+  // listener failed on its own.
+  bool run();
   // Safe from any thread, including a signal-watching one.
   void stop();
 
@@ -86,7 +96,9 @@ class FluzzServer {
   RateLimiter _accountFailures;
   RateLimiter _addressRequests;
   RateLimiter _reminders;
-  httplib::Server _http;
+  HttpListener _http;
+  int _listenFd = -1;    // handed to _http; closed by it once run() has started
+  bool _served = false;  // run() was called
   int _port = 0;
   std::string _publicUrl;
 };

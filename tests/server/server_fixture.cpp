@@ -159,6 +159,34 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+ExitResult runServerUntilExit(const std::vector<std::string>& args, std::chrono::seconds limit) {
+  TempDir dir;
+  auto [pid, fd] = spawn(args, dir.path() / "stderr");
+  ExitResult result;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (!result.exited && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) result.out.append(buf, static_cast<size_t>(n));
+    }
+    result.exited = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!result.exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) result.out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = readFile(dir.path() / "stderr");
+  return result;
+}
+
 ServerProcess::ServerProcess(std::vector<std::string> extraArgs, fs::path dbPath,
                              const std::string& command) {
   _db = dbPath.empty() ? _dir.path() / "fluzz.db" : dbPath;
@@ -219,6 +247,10 @@ int ServerProcess::stop() {
   waitpid(_pid, &status, 0);
   _pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+int ServerProcess::port() const {
+  return std::stoi(_url.substr(_url.rfind(':') + 1));
 }
 
 void ServerProcess::setClock(int64_t seconds) {

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +45,15 @@ CommandResult runServerCommand(const std::vector<std::string>& args);
 // Runs any program found on PATH the same way.
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args);
 
+struct ExitResult {
+  bool exited = false;  // false: still running after the time limit, then killed
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+// Runs the fluzz-server binary with `args` and waits at most `limit` for it to end by itself.
+ExitResult runServerUntilExit(const std::vector<std::string>& args, std::chrono::seconds limit);
+
 // One running `fluzz-server serve` with its own database, content tree and fake clock.
 class ServerProcess {
  public:
@@ -56,6 +66,8 @@ class ServerProcess {
   int stop();
 
   const std::string& url() const { return _url; }
+  int port() const;
+  int pid() const { return _pid; }
   const std::string& banner() const { return _banner; }
   const std::filesystem::path& dir() const { return _dir.path(); }
   std::filesystem::path dbPath() const { return _db; }
