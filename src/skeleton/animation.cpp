@@ -249,11 +249,11 @@ void AttachmentTimeline::propertyIds(std::vector<uint64_t>& out) const {
 void DeformTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
   Slot& s = skeleton.slotList()[slot];
   const Attachment* shown = s.attachment();
-  if (!shown || shown->type != AttachmentType::Mesh) return;
-  if (static_cast<const MeshAttachment*>(shown)->deformSource != mesh) return;
+  if (!shown || !hasVertices(shown->type)) return;
+  if (static_cast<const VertexAttachment*>(shown)->deformSource != attachment) return;
   const int k = keyBefore(time);
   if (k < 0) return;
-  const size_t n = static_cast<size_t>(mesh->deformLength());
+  const size_t n = static_cast<size_t>(attachment->deformLength());
   if (s.deform.size() != n) s.deform.assign(n, 0.0f);
   const std::vector<float>& from = offsets[k];
   if (k + 1 >= static_cast<int>(times.size())) {

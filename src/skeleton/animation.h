@@ -11,7 +11,7 @@
 namespace fluzz::skeleton {
 
 class Skeleton;
-struct MeshAttachment;
+struct VertexAttachment;
 
 struct EventData {
   std::string name;
@@ -180,15 +180,16 @@ class AttachmentTimeline : public Timeline {
   std::vector<int> names;  // interned placeholder name per key, -1 = empty slot
 };
 
-// Vertex offsets added to a mesh's setup vertices (or bind positions when weighted) while the
-// slot shows that mesh (or a linked mesh deformed by it). One curve per key, in percent 0..1.
+// Vertex offsets added to a vertex attachment's setup vertices (or bind positions when
+// weighted) while the slot shows it (or a linked mesh deformed by it): meshes, paths, clipping
+// polygons and bounding boxes. One curve per key, in percent 0..1.
 class DeformTimeline : public Timeline {
  public:
-  DeformTimeline(int slot, const MeshAttachment* mesh) : slot(slot), mesh(mesh) {}
+  DeformTimeline(int slot, const VertexAttachment* attachment) : slot(slot), attachment(attachment) {}
   void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
   void propertyIds(std::vector<uint64_t>& out) const override;
   int slot;
-  const MeshAttachment* mesh;
+  const VertexAttachment* attachment;
   std::vector<std::vector<float>> offsets;  // per key, deformLength() floats
   std::vector<CurveSegment> curves;
 };

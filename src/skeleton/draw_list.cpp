@@ -26,7 +26,7 @@ Bounds DrawList::bounds() const {
 namespace {
 
 // World positions of `count` vertices fixed to `bone` (x, y each) or, when `bones` is not empty,
-// weighted over several bones (see MeshAttachment); deform offsets are added when they fit.
+// weighted over several bones (see VertexAttachment); deform offsets are added when they fit.
 void appendWorldVertices(const Skeleton& skeleton, const Bone& bone, int count,
                          const std::vector<float>& vertices, const std::vector<int>& bones,
                          const std::vector<float>& deform, size_t deformLength, std::vector<float>& out) {
@@ -78,17 +78,11 @@ int computeWorldVertices(const Skeleton& skeleton, const Slot& slot, const Attac
     }
     return 4;
   }
-  if (attachment.type == AttachmentType::Path) {
-    const auto& p = static_cast<const PathAttachment&>(attachment);
-    static const std::vector<float> kNoDeform;
-    appendWorldVertices(skeleton, bone, p.vertexCount, p.vertices, p.bones, kNoDeform, 0, out);
-    return p.vertexCount;
-  }
-  if (attachment.type != AttachmentType::Mesh) return 0;
-  const auto& m = static_cast<const MeshAttachment&>(attachment);
-  appendWorldVertices(skeleton, bone, m.vertexCount, m.vertices, m.bones, slot.deform,
-                      static_cast<size_t>(m.deformLength()), out);
-  return m.vertexCount;
+  if (!hasVertices(attachment.type)) return 0;
+  const auto& v = static_cast<const VertexAttachment&>(attachment);
+  appendWorldVertices(skeleton, bone, v.vertexCount, v.vertices, v.bones, slot.deform,
+                      static_cast<size_t>(v.deformLength()), out);
+  return v.vertexCount;
 }
 
 void buildDrawList(const Skeleton& skeleton, DrawList& out) {

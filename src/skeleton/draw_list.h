@@ -45,7 +45,7 @@ class DrawList {
 // world transforms (call Skeleton::updateWorldTransform first).
 void buildDrawList(const Skeleton& skeleton, DrawList& out);
 
-// Appends the world positions (x, y pairs) of a region, mesh or path attachment shown on `slot`;
+// Appends the world positions (x, y pairs) of a region or vertex attachment shown on `slot`;
 // returns the number of vertices (0 for other attachments).
 int computeWorldVertices(const Skeleton& skeleton, const Slot& slot, const Attachment& attachment,
                          std::vector<float>& out);

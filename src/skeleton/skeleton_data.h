@@ -55,6 +55,12 @@ struct SlotData {
 
 enum class AttachmentType { Region, Mesh, BoundingBox, Point, Clipping, Path };
 
+// Attachments of these types are VertexAttachments (and can be deformed).
+inline bool hasVertices(AttachmentType t) {
+  return t == AttachmentType::Mesh || t == AttachmentType::Path || t == AttachmentType::Clipping ||
+         t == AttachmentType::BoundingBox;
+}
+
 struct Attachment {
   explicit Attachment(AttachmentType t) : type(t) {}
   virtual ~Attachment() = default;
@@ -76,21 +82,16 @@ struct RegionAttachment : Attachment {
   float uvs[8] = {};
 };
 
-// A textured triangle mesh. Unweighted: vertices holds bone-space x, y per vertex. Weighted:
-// bones holds, per vertex, a count followed by that many bone indices, and vertices holds
-// (bindX, bindY, weight) for each of those bones.
-struct MeshAttachment : Attachment {
-  MeshAttachment() : Attachment(AttachmentType::Mesh) {}
-  const AtlasRegion* region = nullptr;
+// An attachment made of vertices fixed to bones. Unweighted: `vertices` holds bone-space x, y
+// per vertex (the slot's bone). Weighted: `bones` holds, per vertex, a count followed by that
+// many bone indices, and `vertices` holds (bindX, bindY, weight) for each of those bones.
+struct VertexAttachment : Attachment {
+  explicit VertexAttachment(AttachmentType t) : Attachment(t) {}
   int vertexCount = 0;
-  std::vector<float> uvs;  // page pixel positions, 2 per vertex
-  std::vector<uint16_t> triangles;
   std::vector<float> vertices;
   std::vector<int> bones;
-  int hullLength = 0;
-  Color color;
-  // The mesh whose deform keys apply to this one (itself, or the parent of a linked mesh).
-  const MeshAttachment* deformSource = this;
+  // The attachment whose deform keys apply to this one (itself, or the parent of a linked mesh).
+  const VertexAttachment* deformSource = this;
 
   bool weighted() const { return !bones.empty(); }
   // Number of floats a deform key holds: 2 per vertex, or 2 per bone influence when weighted.
@@ -99,21 +100,38 @@ struct MeshAttachment : Attachment {
   }
 };
 
-// A chain of cubic Bézier curves that path constraints place bones along. Every point of the
-// path has three vertices: the handle before it, the point, the handle after it (x, y each).
-// Vertices are bone-space x, y (unweighted) or, when weighted, laid out like a weighted mesh's.
-struct PathAttachment : Attachment {
-  PathAttachment() : Attachment(AttachmentType::Path) {}
-  int vertexCount = 0;
-  std::vector<float> vertices;
-  std::vector<int> bones;
-  std::vector<float> lengths;  // setup-pose length up to the end of each curve (not used to place)
-  bool closed = false;         // a last curve runs from the last point back to the first
-  bool constantSpeed = true;
-  bool weighted() const { return !bones.empty(); }
+// A textured triangle mesh.
+struct MeshAttachment : VertexAttachment {
+  MeshAttachment() : VertexAttachment(AttachmentType::Mesh) {}
+  const AtlasRegion* region = nullptr;
+  std::vector<float> uvs;  // page pixel positions, 2 per vertex
+  std::vector<uint16_t> triangles;
+  int hullLength = 0;
+  Color color;
 };
 
-// Attachments we read but do not draw (bounding boxes, points, clipping).
+// A chain of cubic Bézier curves that path constraints place bones along. Every point of the
+// path has three vertices: the handle before it, the point, the handle after it (x, y each).
+struct PathAttachment : VertexAttachment {
+  PathAttachment() : VertexAttachment(AttachmentType::Path) {}
+  // Setup-pose length from the start up to the end of each curve (skeleton units, scaled at
+  // load). Without constant speed these, not the posed curves, turn distances into curve
+  // parameters.
+  std::vector<float> lengths;
+  bool closed = false;  // a last curve runs from the last point back to the first
+  // Distances along the path are measured along the posed curves (arc length); otherwise a
+  // distance maps linearly to the parameter of the curve it falls in.
+  bool constantSpeed = true;
+};
+
+// A polygon that masks the slots from its own up to `endSlot` (not drawn by us), or a bounding
+// box polygon (used for hit tests).
+struct PolygonAttachment : VertexAttachment {
+  explicit PolygonAttachment(AttachmentType t) : VertexAttachment(t) {}
+  int endSlot = -1;  // clipping only: the last slot clipped, -1 = to the end of the draw order
+};
+
+// Attachments we read but do not draw (points).
 struct OtherAttachment : Attachment {
   explicit OtherAttachment(AttachmentType t) : Attachment(t) {}
 };

@@ -486,10 +486,17 @@ class SkeletonJsonReader {
       readMeshGeometry(*m, j);
       return m;
     }
-    if (type == "boundingbox")
-      return named(std::make_shared<OtherAttachment>(AttachmentType::BoundingBox), name);
     if (type == "point") return named(std::make_shared<OtherAttachment>(AttachmentType::Point), name);
-    if (type == "clipping") return named(std::make_shared<OtherAttachment>(AttachmentType::Clipping), name);
+    if (type == "boundingbox" || type == "clipping") {
+      auto p = std::make_shared<PolygonAttachment>(type == "clipping" ? AttachmentType::Clipping
+                                                                      : AttachmentType::BoundingBox);
+      p->name = name;
+      p->vertexCount = integer(j, "vertexCount", 0);
+      if (p->vertexCount < 0 || p->vertexCount > 65535) fail(type + " 'vertexCount' is out of range");
+      readVertices(p->vertexCount, floats(j, "vertices"), p->vertices, p->bones, type);
+      if (type == "clipping" && j.contains("end")) p->endSlot = slotIndex(str(j, "end"));
+      return p;
+    }
     if (type == "path") {
       auto p = std::make_shared<PathAttachment>();
       p->name = name;
@@ -501,6 +508,11 @@ class SkeletonJsonReader {
       if (p->vertexCount < 6 || p->vertexCount % 3 != 0)
         fail("a path needs three vertices per point and at least two points");
       for (float l : floats(j, "lengths")) p->lengths.push_back(l * _scale);
+      // One length per curve: an open path of n points has n - 1 curves, a closed one n.
+      const size_t curves = static_cast<size_t>(p->vertexCount / 3 - (p->closed ? 0 : 1));
+      if (p->lengths.size() < curves)
+        fail("path 'lengths' has " + std::to_string(p->lengths.size()) + " entries for " +
+             std::to_string(curves) + " curves");
       return p;
     }
     fail("unknown attachment type '" + type + "'");
@@ -914,18 +926,18 @@ class SkeletonJsonReader {
     const auto id = _d._attachmentIds.find(attName);
     const Attachment* a = id == _d._attachmentIds.end() ? nullptr : skin->find(slot, id->second);
     if (!a) fail("unknown attachment '" + attName + "'");
-    if (a->type != AttachmentType::Mesh) fail("attachment '" + attName + "' is not a mesh");
-    const auto* mesh = static_cast<const MeshAttachment*>(a);
+    if (!hasVertices(a->type)) fail("attachment '" + attName + "' has no vertices to deform");
+    const auto* attachment = static_cast<const VertexAttachment*>(a);
     if (!keys.is_array()) fail("deform keys are not an array");
-    auto t = std::make_unique<DeformTimeline>(slot, mesh);
-    const size_t n = static_cast<size_t>(mesh->deformLength());
+    auto t = std::make_unique<DeformTimeline>(slot, attachment);
+    const size_t n = static_cast<size_t>(attachment->deformLength());
     for (const Json& key : keys) {
       if (!key.is_object()) fail("a key is not an object");
       t->times.push_back(num(key, "time", 0));
       std::vector<float> offsets(n, 0.0f);
       const std::vector<float> given = floats(key, "vertices");
       const size_t start = static_cast<size_t>(whole(num(key, "offset", 0), 0, 1 << 24, "'offset'"));
-      if (start + given.size() > n) fail("deform key has more vertices than the mesh");
+      if (start + given.size() > n) fail("deform key has more vertices than the attachment");
       for (size_t i = 0; i < given.size(); ++i) offsets[start + i] = given[i] * _scale;
       t->offsets.push_back(std::move(offsets));
       readCurve(key, 1, 1, t->curves);

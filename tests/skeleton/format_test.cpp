@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "skeleton/animation_state.h"
+#include "skeleton/draw_list.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_error.h"
 #include "skeleton_test_support.h"
 
 namespace fluzz::skeleton {
@@ -46,6 +48,68 @@ TEST(FormatTest, PhysicsKeysCountTowardsTheDurationAndChangeNothingElse) {
   EXPECT_FALSE(state.getCurrent(0)->isComplete());
   state.update(0.1f);
   EXPECT_TRUE(state.getCurrent(0)->isComplete());
+}
+
+// deform.json: "rider" sits 5 along a straight path on root, (0, 0) → (20, 0); "lift" raises
+// the whole path by 8 over 1 s, moves vertex 1 of the clipping polygon "mask" (on "holder" at
+// (100, 0)) by (4, −2), and holds vertex 2's first influence of the weighted bounding box "hit"
+// moved by (1, 1).
+TEST(FormatTest, DeformKeysOnPathClippingAndBoundingBox) {
+  const auto data = test::loadFixture("deform.json");
+  const struct {
+    float time;
+    float riderY;
+    float maskX, maskY;  // world position of the mask's vertex 1
+  } cases[] = {{0, 0, 110, 0}, {0.5f, 4, 112, -1}, {1, 8, 114, -2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    Skeleton skeleton(data);
+    data->findAnimation("lift")->apply(skeleton, -1, c.time, false, 1, nullptr);
+    skeleton.updateWorldTransform();
+    const Bone& rider = *skeleton.findBone("rider");
+    EXPECT_NEAR(rider.worldX, 5, 1e-4);
+    EXPECT_NEAR(rider.worldY, c.riderY, 1e-4);
+    EXPECT_NEAR(rider.worldRotationX(), 0, 1e-3);
+
+    const Slot& mask = *skeleton.findSlot("mask");
+    std::vector<float> out;
+    ASSERT_EQ(computeWorldVertices(skeleton, mask, *mask.attachment(), out), 3);
+    EXPECT_NEAR(out[2], c.maskX, 1e-4);
+    EXPECT_NEAR(out[3], c.maskY, 1e-4);
+
+    // Vertex 2 of "hit": half of holder's (0, 10) + (1, 1), half of rider's (0, 10).
+    const Slot& hit = *skeleton.findSlot("hit");
+    out.clear();
+    ASSERT_EQ(computeWorldVertices(skeleton, hit, *hit.attachment(), out), 3);
+    EXPECT_NEAR(out[4], (101 + 5) / 2.0f, 1e-4);
+    EXPECT_NEAR(out[5], (11 + 10 + c.riderY) / 2.0f, 1e-4);
+  }
+}
+
+// A deform key for an attachment without vertices, or with more values than it has, is a
+// clear load error.
+TEST(FormatTest, DeformOfWrongAttachmentIsAnError) {
+  std::string json = R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],
+    "skins":[{"name":"default","attachments":{"s":{
+      "p":{"type":"point"},
+      "c":{"type":"clipping","vertexCount":3,"vertices":[0,0,1,0,0,1]}}}}],
+    "animations":{"a":{"attachments":{"default":{"s":{"NAME":{"deform":[{"vertices":VALUES}]}}}}}}})";
+  const struct {
+    const char *name, *values, *message;
+  } cases[] = {{"p", "[1]", "'p' has no vertices to deform"},
+               {"c", "[1,2,3,4,5,6,7]", "more vertices than the attachment"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = json;
+    text.replace(text.find("NAME"), 4, c.name);
+    text.replace(text.find("VALUES"), 6, c.values);
+    try {
+      SkeletonData::parse(text, "bad.json", nullptr);
+      ADD_FAILURE() << "loaded";
+    } catch (const SkeletonError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
