@@ -229,28 +229,29 @@ void FluzzServer::loginAppKey(const httplib::Request& req, httplib::Response& re
   int64_t now = _clock->nowSeconds();
   std::string email = (*body)["user"].get<std::string>();
   std::string accountKey = "login:" + lower(email);
-  if (_addressRequests.recordAndCheck(req.remote_addr, now) || _accountFailures.isBlocked(accountKey, now)) {
+  // Every attempt takes a slot of the account's limit before its key is checked, in the same
+  // step as the check, so parallel attempts cannot all pass while the first is still hashing.
+  // A right key gives the slots back.
+  if (!_addressRequests.tryAcquire(req.remote_addr, now) || !_accountFailures.tryAcquire(accountKey, now)) {
     sendError(res, 429, kTooManyAttempts, "too many attempts; try again later");
     return;
   }
   auto account = _store->findAccountByEmail(email);
   if (!account) {
-    _accountFailures.record(accountKey, now);
     sendError(res, 401, kUnknownAccount, "unknown account");
     return;
   }
   if (account->keyHash.empty() ||
       !crypto::verifyAppKey((*body)["appkey"].get<std::string>(), account->keyHash)) {
-    _accountFailures.record(accountKey, now);
     logEvent("login_rejected", {{"account_id", account->id}, {"remote", req.remote_addr}});
     sendError(res, 401, kWrongKey, "wrong app key");
     return;
   }
+  _accountFailures.clear(accountKey);
   if (!account->enabled) {
     sendError(res, 403, kAccountDisabled, "account disabled");
     return;
   }
-  _accountFailures.clear(accountKey);
   std::string token = crypto::newSecret();
   int64_t expiresAt = now + _options.tokenTtlSeconds;
   _store->issueToken(account->id, crypto::sha256Hex(token), expiresAt);
@@ -290,7 +291,7 @@ void FluzzServer::sendAppKey(const httplib::Request& req, httplib::Response& res
   auto body = readFields(req, res, {{"account", kMaxEmail}, {"phone", kMaxPhone}});
   if (!body) return;
   int64_t now = _clock->nowSeconds();
-  if (_addressRequests.recordAndCheck(req.remote_addr, now)) {
+  if (!_addressRequests.tryAcquire(req.remote_addr, now)) {
     sendError(res, 429, kTooManyAttempts, "too many attempts; try again later");
     return;
   }
@@ -315,7 +316,7 @@ void FluzzServer::sendAppKey(const httplib::Request& req, httplib::Response& res
     sendError(res, 403, kAccountDisabled, "account disabled");
     return;
   }
-  if (_reminders.recordAndCheck(account->id, now)) {
+  if (!_reminders.tryAcquire(account->id, now)) {
     sendError(res, 429, kTooManyAttempts, "too many key reminders; try again later");
     return;
   }

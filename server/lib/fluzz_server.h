@@ -93,9 +93,9 @@ class FluzzServer {
   std::unique_ptr<SmsSender> _sms;
   std::unique_ptr<ContentHost> _content;
   std::unique_ptr<AchievementPage> _achievements;
-  RateLimiter _accountFailures;
-  RateLimiter _addressRequests;
-  RateLimiter _reminders;
+  RateLimiter _accountFailures;  // sign-in attempts without the right key, per e-mail
+  RateLimiter _addressRequests;  // sign-in and key-reminder requests, per client address
+  RateLimiter _reminders;        // key reminders, per account
   HttpListener _http;
   int _listenFd = -1;    // handed to _http; closed by it once run() has started
   bool _served = false;  // run() was called

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -8,26 +9,35 @@
 
 namespace fluzz::server {
 
-// Sliding-window event counter per key (an account or a client address), in server seconds.
-// Thread-safe. Kept in memory: a restart forgets the windows, which only ever loosens a limit.
+// Sliding-window limit per key (an account or a client address), in server seconds.
+// Thread-safe: each call is one step under one lock, so parallel callers can never both take
+// the last free slot. Kept in memory: a restart forgets the windows, which only ever loosens a
+// limit.
 class RateLimiter {
  public:
   RateLimiter(int limit, int64_t windowSeconds) : _limit(limit), _window(windowSeconds) {}
 
-  // True when `key` already has `limit` events inside the window ending at `now`.
-  bool isBlocked(const std::string& key, int64_t now);
-  void record(const std::string& key, int64_t now);
-  // Records and answers whether the key was already blocked before this event.
-  bool recordAndCheck(const std::string& key, int64_t now);
+  // Takes a slot for `key` at `now` and answers true, or answers false (taking nothing) when the
+  // key already holds `limit` slots inside the window ending at `now`. Since refused calls are
+  // not recorded, a key never holds more than `limit` entries.
+  bool tryAcquire(const std::string& key, int64_t now);
+  // Gives back every slot of `key`.
   void clear(const std::string& key);
+  // Keys currently held. Keys without a slot inside the window are dropped as the table grows,
+  // so this stays within a small multiple of the keys active in one window.
+  size_t size();
 
  private:
   void prune(std::deque<int64_t>& events, int64_t now) const;
+  void evictIdle(int64_t now);
+
+  static constexpr size_t kFirstSweep = 1024;
 
   const int _limit;
   const int64_t _window;
   std::mutex _mutex;
   std::unordered_map<std::string, std::deque<int64_t>> _events;
+  size_t _sweepAt = kFirstSweep;  // table size at which the next sweep of idle keys runs
 };
 
 }  // namespace fluzz::server

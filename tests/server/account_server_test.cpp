@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include "server_fixture.h"
 
 namespace fluzz::server::testing {
@@ -146,6 +151,35 @@ TEST(AccountServer, RepeatedFailuresAreRateLimited) {
   EXPECT_EQ(body["error_code"], 10010);
   server.advanceMinutes(16);
   EXPECT_FALSE(server.login("zoe@example.org", key).empty());
+}
+
+// The limit is taken before the key is checked, in one step with the check: attempts that run
+// at once cannot all pass while the first is still hashing.
+TEST(AccountServer, ParallelWrongKeysGetNoMoreTriesThanTheLimit) {
+  constexpr int kLimit = 3;
+  constexpr int kAttempts = 24;
+  ServerProcess server({"--login-failures", std::to_string(kLimit), "--address-requests", "1000"});
+  std::string key = server.addAccount("pat@example.org");
+  std::vector<int> codes(kAttempts, -1);
+  std::latch ready(kAttempts);
+  std::vector<std::thread> attempts;
+  for (int i = 0; i < kAttempts; ++i) {
+    attempts.emplace_back([&, i] {
+      ready.arrive_and_wait();
+      auto body = server.post("/login/appkey", json{{"user", "pat@example.org"}, {"appkey", "guess"}}.dump());
+      if (body.second.is_object()) codes[i] = body.second.value("error_code", -1);
+    });
+  }
+  for (auto& t : attempts) t.join();
+  int checked = static_cast<int>(std::count(codes.begin(), codes.end(), 10003));
+  int refused = static_cast<int>(std::count(codes.begin(), codes.end(), 10010));
+  EXPECT_EQ(checked, kLimit);
+  EXPECT_EQ(checked + refused, kAttempts);
+  EXPECT_EQ(server.post("/login/appkey", json{{"user", "pat@example.org"}, {"appkey", key}}.dump())
+                .second["error_code"],
+            10010);
+  server.advanceMinutes(16);
+  EXPECT_FALSE(server.login("pat@example.org", key).empty());
 }
 
 TEST(AccountServer, OneAddressCannotFloodSignIn) {
