@@ -95,7 +95,6 @@ ServerOptions serverOptions(const Args& args) {
   o.clockFile = args.get("clock-file");
   o.starterPet = args.get("starter-pet", o.starterPet);
   o.smsSender = args.get("sms", o.smsSender);
-  o.kdfIterations = args.integer("kdf-iterations", o.kdfIterations);
   o.tokenTtlSeconds = static_cast<int64_t>(args.integer("token-ttl-minutes", 30 * 24 * 60)) * 60;
   o.maxBodyBytes = static_cast<size_t>(args.integer("max-body", static_cast<int>(o.maxBodyBytes)));
   o.threads = args.integer("threads", o.threads);
@@ -154,7 +153,7 @@ int accountCommand(int argc, char** argv) {
   if (sub == "add") {
     std::string email = args.require("email");
     std::string key = args.has("no-key") ? "" : crypto::newSecret();
-    std::string hash = key.empty() ? "" : crypto::hashAppKey(key, args.integer("kdf-iterations", 120000));
+    std::string hash = key.empty() ? "" : crypto::hashAppKey(key);
     auto account = store.createAccount(email, args.get("phone"), args.get("nickname"), hash);
     if (!account) throw std::runtime_error("an account with this e-mail already exists");
     std::cout << "account " << account->id << " " << account->email << "\n";
@@ -191,7 +190,7 @@ int demoCommand(int argc, char** argv) {
   // whose key the running one printed.
   server.bind();
   std::string key = crypto::newSecret();
-  std::string hash = crypto::hashAppKey(key, options.kdfIterations);
+  std::string hash = crypto::hashAppKey(key);
   auto existing = server.store().findAccountByEmail(kDemoEmail);
   if (existing) {
     server.store().setKeyHash(existing->id, hash);
@@ -208,7 +207,7 @@ void usage() {
       << "usage:\n"
          "  fluzz-server serve --port N --db FILE --content DIR [--host H] [--public-url URL]\n"
          "        [--achievement-key K] [--settings-file settings.json] [--clock-file F] [--threads N]\n"
-         "        [--max-body BYTES] [--kdf-iterations N] [--token-ttl-minutes N] [--sms outbox|failing]\n"
+         "        [--max-body BYTES] [--token-ttl-minutes N] [--sms outbox|failing]\n"
          "        [--login-failures N] [--address-requests N] [--reminders N] [--starter-pet ID] [--quiet]\n"
          "  fluzz-server demo  (same options as serve)\n"
          "  fluzz-server account add --db FILE --email E [--phone P] [--nickname N] [--no-key]\n"

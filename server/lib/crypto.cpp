@@ -141,23 +141,45 @@ std::optional<std::string> base64UrlDecode(std::string_view text) {
   return out;
 }
 
-std::string hashAppKey(std::string_view appKey, int iterations) {
-  std::string salt = randomBytes(16);
-  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + toHex(salt) + "$" +
-         pbkdf2Hex(appKey, salt, iterations);
-}
+namespace {
 
-bool verifyAppKey(std::string_view appKey, std::string_view stored) {
+constexpr std::string_view kSha256Scheme = "sha256";
+constexpr std::string_view kPbkdf2Scheme = "pbkdf2-sha256";
+constexpr size_t kSaltBytes = 16;
+
+std::vector<std::string_view> splitFields(std::string_view text) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (true) {
-    size_t pos = stored.find('$', start);
-    parts.push_back(
-        stored.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
-    if (pos == std::string_view::npos) break;
+    size_t pos = text.find('$', start);
+    parts.push_back(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+    if (pos == std::string_view::npos) return parts;
     start = pos + 1;
   }
-  if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return false;
+}
+
+std::string saltedSha256Hex(std::string_view salt, std::string_view appKey) {
+  std::string input;
+  input.reserve(salt.size() + appKey.size());
+  input.append(salt).append(appKey);
+  return sha256Hex(input);
+}
+
+}  // namespace
+
+std::string hashAppKey(std::string_view appKey) {
+  std::string salt = randomBytes(kSaltBytes);
+  return std::string(kSha256Scheme) + "$" + toHex(salt) + "$" + saltedSha256Hex(salt, appKey);
+}
+
+bool verifyAppKey(std::string_view appKey, std::string_view stored) {
+  std::vector<std::string_view> parts = splitFields(stored);
+  if (parts.size() == 3 && parts[0] == kSha256Scheme) {
+    auto salt = fromHex(parts[1]);
+    if (!salt || salt->empty()) return false;
+    return constantTimeEquals(saltedSha256Hex(*salt, appKey), parts[2]);
+  }
+  if (parts.size() != 4 || parts[0] != kPbkdf2Scheme) return false;
   int iterations = 0;
   try {
     iterations = std::stoi(std::string(parts[1]));
@@ -167,6 +189,10 @@ bool verifyAppKey(std::string_view appKey, std::string_view stored) {
   auto salt = fromHex(parts[2]);
   if (iterations <= 0 || !salt) return false;
   return constantTimeEquals(pbkdf2Hex(appKey, *salt, iterations), parts[3]);
+}
+
+bool appKeyHashIsOutdated(std::string_view stored) {
+  return splitFields(stored).front() != kSha256Scheme;
 }
 
 std::string newSecret() {

@@ -25,9 +25,16 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 std::string base64UrlEncode(std::string_view bytes);  // no padding
 std::optional<std::string> base64UrlDecode(std::string_view text);
 
-// A stored app-key hash: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
-std::string hashAppKey(std::string_view appKey, int iterations);
+// A stored app-key hash: "sha256$<salt hex>$<hash hex>", the SHA-256 of salt followed by key.
+// App keys are 256-bit random secrets made by the server, so one round is as hard to reverse as
+// many; a slow derivation would only hand whoever sends sign-in attempts a lever on the CPU.
+std::string hashAppKey(std::string_view appKey);
+// Checks a key against a stored hash of the current format or the older
+// "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"; false for anything malformed.
 bool verifyAppKey(std::string_view appKey, std::string_view stored);
+// True for a stored hash in an older format: once its key has been verified, it is replaced by
+// hashAppKey of the same key.
+bool appKeyHashIsOutdated(std::string_view stored);
 
 // A fresh secret of 32 random bytes written in base64url (43 characters): app keys and tokens.
 std::string newSecret();

@@ -87,7 +87,6 @@ FluzzServer::FluzzServer(ServerOptions options)
       _reminders(std::max(1, _options.remindersPerAccount), 3600) {
   if (_options.dbPath.empty()) throw std::runtime_error("--db is required");
   if (_options.contentDir.empty()) throw std::runtime_error("--content is required");
-  if (_options.kdfIterations < 1000) throw std::runtime_error("--kdf-iterations must be at least 1000");
   if (_options.threads < 1) throw std::runtime_error("--threads must be at least 1");
   setLogEnabled(_options.requestLog);
   _clock = _options.clockFile.empty() ? makeSystemClock() : makeFileClock(_options.clockFile);
@@ -241,13 +240,16 @@ void FluzzServer::loginAppKey(const httplib::Request& req, httplib::Response& re
     sendError(res, 401, kUnknownAccount, "unknown account");
     return;
   }
-  if (account->keyHash.empty() ||
-      !crypto::verifyAppKey((*body)["appkey"].get<std::string>(), account->keyHash)) {
+  const std::string& appKey = (*body)["appkey"].get_ref<const std::string&>();
+  if (account->keyHash.empty() || !crypto::verifyAppKey(appKey, account->keyHash)) {
     logEvent("login_rejected", {{"account_id", account->id}, {"remote", req.remote_addr}});
     sendError(res, 401, kWrongKey, "wrong app key");
     return;
   }
   _accountFailures.clear(accountKey);
+  if (crypto::appKeyHashIsOutdated(account->keyHash) &&
+      _store->replaceKeyHash(account->id, account->keyHash, crypto::hashAppKey(appKey)))
+    logEvent("key_hash_upgraded", {{"account_id", account->id}});
   if (!account->enabled) {
     sendError(res, 403, kAccountDisabled, "account disabled");
     return;
@@ -323,7 +325,7 @@ void FluzzServer::sendAppKey(const httplib::Request& req, httplib::Response& res
   // Keys are stored only as hashes, so the reminder issues a new key. The old one stays valid
   // until the message has been handed over, so a failed send locks nobody out.
   std::string key = crypto::newSecret();
-  std::string hash = crypto::hashAppKey(key, _options.kdfIterations);
+  std::string hash = crypto::hashAppKey(key);
   if (!_sms->send(account->phone, "Your Fluzz app key: " + key)) {
     sendError(res, 502, kSmsFailed, "the SMS could not be sent");
     return;

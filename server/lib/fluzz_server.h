@@ -38,7 +38,6 @@ struct ServerOptions {
   std::string clockFile;                       // non-empty: server time is read from this file
   std::string starterPet = "fluzz_001";
   std::string smsSender = "outbox";  // "outbox" or "failing"
-  int kdfIterations = 120000;        // PBKDF2 rounds for new app-key hashes
   int64_t tokenTtlSeconds = 30 * 24 * 3600;
   size_t maxBodyBytes = 16 * 1024;
   int threads = 64;                 // one per open connection: a kept-alive connection holds its worker

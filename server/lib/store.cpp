@@ -110,6 +110,15 @@ void Store::setKeyHash(const std::string& accountId, const std::string& keyHash)
   });
 }
 
+bool Store::replaceKeyHash(const std::string& accountId, const std::string& oldHash,
+                           const std::string& newHash) {
+  return _db.run([&](Connection& c) {
+    auto st = c.prepare("UPDATE accounts SET key_hash = ?1 WHERE id = ?2 AND key_hash = ?3");
+    st.bind(1, newHash).bind(2, accountId).bind(3, oldHash).run();
+    return c.changes() > 0;
+  });
+}
+
 void Store::issueToken(const std::string& accountId, const std::string& tokenHash, int64_t expiresAt) {
   int64_t now = _clock.nowSeconds();
   _db.run([&](Connection& c) {

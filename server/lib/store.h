@@ -67,6 +67,10 @@ class Store {
                                              const std::string& nickname, const std::string& keyHash);
   bool setEnabled(const std::string& email, bool enabled);
   void setKeyHash(const std::string& accountId, const std::string& keyHash);
+  // Rewrites the stored hash of the same key in a newer format: only while the account still
+  // holds `oldHash` (a key reissued meanwhile stays), and without touching `updated_at`, since
+  // the key itself did not change. True when the row was rewritten.
+  bool replaceKeyHash(const std::string& accountId, const std::string& oldHash, const std::string& newHash);
 
   // --- tokens (only their SHA-256 hashes are stored)
   // Stores a new token and marks every older token of the account as replaced.

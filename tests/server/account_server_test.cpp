@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/crypto.h"
+#include "lib/database.h"
 #include "server_fixture.h"
 
 namespace fluzz::server::testing {
@@ -182,6 +184,46 @@ TEST(AccountServer, ParallelWrongKeysGetNoMoreTriesThanTheLimit) {
   EXPECT_FALSE(server.login("pat@example.org", key).empty());
 }
 
+std::string storedKeyHash(const std::filesystem::path& db, const std::string& email) {
+  auto database = Database::open(db.string());
+  return database->run([&](Connection& c) {
+    auto st = c.prepare("SELECT key_hash FROM accounts WHERE email = ?1");
+    st.bind(1, email);
+    return st.step() ? st.text(0) : std::string();
+  });
+}
+
+// Hashes written by earlier servers (many PBKDF2 rounds each) keep working, and the first sign-in
+// with the right key rewrites them as a salted SHA-256; a wrong key changes nothing.
+TEST(AccountServer, OlderKeyHashesMoveToTheCurrentFormatWhenNextVerified) {
+  ServerProcess server({"--address-requests", "1000"});
+  std::string key = server.addAccount("ned@example.org");
+  const std::string salt = crypto::randomBytes(16);
+  const std::string old =
+      "pbkdf2-sha256$1000$" + crypto::toHex(salt) + "$" + crypto::pbkdf2Hex(key, salt, 1000);
+  {
+    auto database = Database::open(server.dbPath().string());
+    database->run([&](Connection& c) {
+      c.prepare("UPDATE accounts SET key_hash = ?1 WHERE email = ?2")
+          .bind(1, old)
+          .bind(2, "ned@example.org")
+          .run();
+    });
+  }
+  EXPECT_EQ(server.post("/login/appkey", json{{"user", "ned@example.org"}, {"appkey", "guess"}}.dump())
+                .second["error_code"],
+            10003);
+  EXPECT_EQ(storedKeyHash(server.dbPath(), "ned@example.org"), old);
+
+  EXPECT_FALSE(server.login("ned@example.org", key).empty());
+  std::string upgraded = storedKeyHash(server.dbPath(), "ned@example.org");
+  EXPECT_EQ(upgraded.rfind("sha256$", 0), 0u) << upgraded;
+  EXPECT_TRUE(crypto::verifyAppKey(key, upgraded));
+  EXPECT_FALSE(server.login("ned@example.org", key).empty());
+  EXPECT_EQ(storedKeyHash(server.dbPath(), "ned@example.org"), upgraded);  // rewritten once
+  EXPECT_EQ(server.log().find(key), std::string::npos);
+}
+
 TEST(AccountServer, OneAddressCannotFloodSignIn) {
   ServerProcess server({"--address-requests", "4"});
   std::string key = server.addAccount("ian@example.org");
@@ -260,8 +302,8 @@ TEST(AccountServer, AFailedSmsKeepsTheOldKey) {
 TEST(OperatorCommands, AccountCommandsRefuseDuplicatesAndUnknownAccounts) {
   ServerProcess server;
   server.addAccount("dup@example.org");
-  auto again = runServerCommand({"account", "add", "--db", server.dbPath().string(), "--email",
-                                 "DUP@example.org", "--kdf-iterations", "1000"});
+  auto again =
+      runServerCommand({"account", "add", "--db", server.dbPath().string(), "--email", "DUP@example.org"});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_EQ(again.out.find("app key"), std::string::npos);
   EXPECT_EQ(runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "none@x.y"})

@@ -201,8 +201,6 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, fs::path dbPath
                                    (_dir.path() / "content").string(),
                                    "--clock-file",
                                    (_dir.path() / "clock").string(),
-                                   "--kdf-iterations",
-                                   "1000",
                                    "--achievement-key",
                                    kAchievementKey};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -267,8 +265,8 @@ httplib::Client ServerProcess::client() const {
 }
 
 std::string ServerProcess::addAccount(const std::string& email, const std::string& phone, bool withKey) {
-  std::vector<std::string> args = {"account", "add",     "--db", _db.string(),       "--email",
-                                   email,     "--phone", phone,  "--kdf-iterations", "1000"};
+  std::vector<std::string> args = {"account", "add", "--db",    _db.string(),
+                                   "--email", email, "--phone", phone};
   if (!withKey) args.push_back("--no-key");
   auto result = runServerCommand(args);
   EXPECT_EQ(result.exitCode, 0) << result.out;
