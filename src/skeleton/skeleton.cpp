@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "skeleton/draw_list.h"
@@ -400,22 +401,6 @@ void Skeleton::updateWorldTransform() {
 
 namespace {
 
-// Turns the bone's applied rotation until `measure()` (a world angle in degrees that follows
-// the bone's rotation) equals `goal`. Exact in one step when the bone's frame is a similarity;
-// a few more steps settle non-uniform scales.
-template <typename Measure>
-void turnTowards(Bone& bone, const Skeleton& skeleton, float goal, Measure measure) {
-  // World angles turn with the local rotation, or against it in a reflecting frame.
-  const float localDet = bone.ascaleX * bone.ascaleY * std::cos((bone.ashearY - bone.ashearX) * kDegRad);
-  const float turn = sign(bone.a * bone.d - bone.b * bone.c) * sign(localDet);
-  for (int i = 0; i < 4; ++i) {
-    const float diff = wrapDegrees(goal - measure());
-    if (std::fabs(diff) < 1e-4f) break;
-    bone.arotation += diff * turn;
-    bone.updateWorldTransformFromApplied(skeleton);
-  }
-}
-
 // Length of the bone's x axis from its origin to its tip, in world units.
 float worldLength(const Bone& b) {
   return b.data().length * std::hypot(b.a, b.c);
@@ -443,71 +428,222 @@ float mixRotation(float from, float to, float mix) {
 
 }  // namespace
 
+namespace {
+
+// A bone's rotation frame F (Bone::rotationFrame) maps the space its rotation turns in to world
+// space. Writes F^-1 * (wx - bone origin, wy - bone origin); false when F is singular.
+bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy, float& fx, float& fy) {
+  float fa, fb, fc, fd;
+  bone.rotationFrame(skeleton, fa, fb, fc, fd);
+  const float det = fa * fd - fb * fc;
+  if (!(std::fabs(det) > 1e-12f)) return false;
+  const float dx = wx - bone.worldX, dy = wy - bone.worldY;
+  fx = (fd * dx - fb * dy) / det;
+  fy = (fa * dy - fc * dx) / det;
+  return true;
+}
+
+// Squared distance from the parent's origin to the child's tip, in the parent's rotation frame,
+// as a function of the child's x-axis angle phi in the parent's local space:
+//   h(phi) = |C + L K (cos phi, sin phi)|^2 = h0 + b cos phi + g sin phi + e cos 2phi + f sin 2phi
+// with K the parent's local axes without their rotation (scale and shear), C = K * child origin
+// and L the child's length times its x scale.
+struct TipDistance {
+  float h0 = 0, b = 0, g = 0, e = 0, f = 0;
+  float value(float phi) const {
+    return h0 + b * std::cos(phi) + g * std::sin(phi) + e * std::cos(2 * phi) + f * std::sin(2 * phi);
+  }
+  float slope(float phi) const {
+    return -b * std::sin(phi) + g * std::cos(phi) - 2 * e * std::sin(2 * phi) + 2 * f * std::cos(2 * phi);
+  }
+  float curvature(float phi) const {
+    return -b * std::cos(phi) - g * std::sin(phi) - 4 * e * std::cos(2 * phi) - 4 * f * std::sin(2 * phi);
+  }
+  // True when the child's reach is a circle (the parent's axes are orthogonal and equally
+  // scaled): then the closed form of the triangle applies.
+  bool circular() const { return std::fabs(e) + std::fabs(f) <= 1e-6f * (std::fabs(h0) + 1e-12f); }
+};
+
+constexpr int kIkSamples = 32;
+
+// The angle where h is largest (sign +1) or smallest (sign -1): the best of kIkSamples samples,
+// refined by Newton steps on the slope.
+float extremeAngle(const TipDistance& h, float sign) {
+  constexpr float step = 2 * std::numbers::pi_v<float> / kIkSamples;
+  float best = 0, bestValue = sign * h.value(0);
+  for (int i = 1; i < kIkSamples; ++i) {
+    const float v = sign * h.value(i * step);
+    if (v > bestValue) {
+      bestValue = v;
+      best = i * step;
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    const float c = h.curvature(best);
+    if (!(sign * c < 0)) break;  // not near the extreme any more
+    const float next = best - h.slope(best) / c;
+    if (std::fabs(next - best) > step) break;
+    best = next;
+  }
+  return best;
+}
+
+// The root of h(phi) = d2 between a and b (h - d2 changes sign there): bisection until the
+// bracket is small, then Newton steps.
+float rootBetween(const TipDistance& h, float d2, float a, float b) {
+  float fa = h.value(a) - d2;
+  for (int i = 0; i < 6; ++i) {
+    const float m = (a + b) / 2, fm = h.value(m) - d2;
+    if ((fm < 0) == (fa < 0)) {
+      a = m;
+      fa = fm;
+    } else {
+      b = m;
+    }
+  }
+  float x = (a + b) / 2;
+  for (int i = 0; i < 4; ++i) {
+    const float s = h.slope(x);
+    if (s == 0) break;
+    const float next = x - (h.value(x) - d2) / s;
+    if (!(next >= a - (b - a) && next <= b + (b - a))) break;
+    x = next;
+  }
+  return x;
+}
+
+}  // namespace
+
 void Skeleton::applyIk(const IkConstraint& ik) {
   const IkConstraintData& data = *ik.data;
   const Bone& target = _bones[static_cast<size_t>(data.target)];
-  const float tx = target.worldX, ty = target.worldY;
   const float mix = ik.mix;
   if (mix == 0) return;
 
+  // Both solvers work in the rotation frame of the (first) bone, where turning its rotation
+  // turns everything below it rigidly, whatever scale and shear its ancestors have.
   if (data.bones.size() == 1) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[0])];
-    const float from = bone.arotation;
-    const float goal = std::atan2(ty - bone.worldY, tx - bone.worldX) * kRadDeg;
-    turnTowards(bone, *this, goal, [&] { return xAxisAngle(bone); });
-    bone.arotation = mixRotation(from, bone.arotation, mix);
-    bone.updateWorldTransformFromApplied(*this);
+    float tx, ty;
+    if (!toRotationFrame(bone, *this, target.worldX, target.worldY, tx, ty)) return;
+    // The bone's x axis points at rotation + shearX in that frame (half a turn more when its
+    // x scale is negative).
+    const float goal = std::atan2(ty, tx) * kRadDeg - bone.ashearX - (bone.ascaleX < 0 ? 180.0f : 0.0f);
+    bone.arotation = mixRotation(bone.arotation, goal, mix);
     // Scale along the bone so that its tip reaches the target.
-    const float length = worldLength(bone);
-    const float dist = std::hypot(tx - bone.worldX, ty - bone.worldY);
+    const float length = bone.data().length * std::fabs(bone.ascaleX);
+    const float dist = std::sqrt(tx * tx + ty * ty);
     if (length > 1e-4f && ((ik.compress && dist < length) || (ik.stretch && dist > length))) {
       const float s = (dist / length - 1) * mix + 1;
       bone.ascaleX *= s;
       if (data.uniform) bone.ascaleY *= s;
-      bone.updateWorldTransformFromApplied(*this);
     }
+    bone.updateWorldTransformFromApplied(*this);
     return;
   }
 
   Bone& parent = _bones[static_cast<size_t>(data.bones[0])];
   Bone& child = _bones[static_cast<size_t>(data.bones[1])];
-  const float from1 = parent.arotation, from2 = child.arotation;
-  child.updateWorldTransformFromApplied(*this);  // the parent may have moved since
-  const float px = parent.worldX, py = parent.worldY;
-  // Side lengths in world units: parent origin to child origin, and the child's length.
-  const float a = std::hypot(child.worldX - px, child.worldY - py);
-  const float b = worldLength(child);
-  float d = std::hypot(tx - px, ty - py);
-  const float targetAngle = std::atan2(ty - py, tx - px) * kRadDeg;
-  if (a < 1e-4f || b < 1e-4f || d < 1e-4f) return;
-  const float reach = a + b;
-  // Softness is in skeleton units; in world units it follows the scale of the parent's frame.
-  const Bone* grand = parent.parent();
-  const float frameDet = grand ? grand->a * grand->d - grand->b * grand->c : scaleX * scaleY;
-  const float softness = ik.softness * std::sqrt(std::fabs(frameDet));
+  float tx, ty;
+  if (!toRotationFrame(parent, *this, target.worldX, target.worldY, tx, ty)) return;
+  float d = std::sqrt(tx * tx + ty * ty);
+  if (d < 1e-4f) return;
+
+  // K: the parent's local axes without their rotation.
+  const float shx = parent.ashearX * kDegRad, shy = parent.ashearY * kDegRad;
+  const float k00 = std::cos(shx) * parent.ascaleX, k10 = std::sin(shx) * parent.ascaleX;
+  const float k01 = -std::sin(shy) * parent.ascaleY, k11 = std::cos(shy) * parent.ascaleY;
+  const float cx = k00 * child.ax + k01 * child.ay, cy = k10 * child.ax + k11 * child.ay;
+  const float length = child.data().length * child.ascaleX;
+  // h(phi) = |C|^2 + 2 L (K^T C) . u + L^2 u^T (K^T K) u, u = (cos phi, sin phi).
+  const float g00 = k00 * k00 + k10 * k10, g01 = k00 * k01 + k10 * k11, g11 = k01 * k01 + k11 * k11;
+  const float p0 = k00 * cx + k10 * cy, p1 = k01 * cx + k11 * cy;
+  TipDistance h;
+  h.h0 = cx * cx + cy * cy + length * length * (g00 + g11) / 2;
+  h.b = 2 * length * p0;
+  h.g = 2 * length * p1;
+  h.e = length * length * (g00 - g11) / 2;
+  h.f = length * length * g01;
+  if (std::fabs(length) < 1e-6f || h.h0 < 1e-8f) return;
+
+  // Farthest and nearest reach of the tip from the parent's origin.
+  float farPhi = 0, nearPhi = 0, reach, nearest;
+  const bool circular = h.circular();
+  const float amplitude = std::hypot(h.b, h.g);  // circular: h = h0 + amplitude cos(phi - psi)
+  const float psi = std::atan2(h.g, h.b);
+  if (circular) {
+    farPhi = psi;
+    nearPhi = psi + std::numbers::pi_v<float>;
+    reach = std::sqrt(h.h0 + amplitude);
+    nearest = std::sqrt(std::max(0.0f, h.h0 - amplitude));
+  } else {
+    farPhi = extremeAngle(h, 1);
+    nearPhi = extremeAngle(h, -1);
+    reach = std::sqrt(std::max(0.0f, h.value(farPhi)));
+    nearest = std::sqrt(std::max(0.0f, h.value(nearPhi)));
+  }
+
+  const float softness = ik.softness;
   if (softness > 0 && d > reach - softness) {
     // Past reach − softness the effective distance follows a parabola that leaves with slope 1
     // and flattens to full reach at reach + softness.
     const float over = std::min(d - (reach - softness), 2 * softness);
     d = reach - softness + over - over * over / (4 * softness);
   }
-  const float cosBend = std::clamp((d * d - a * a - b * b) / (2 * a * b), -1.0f, 1.0f);
-  // A positive bend turns the child counter-clockwise relative to the parent in the parent's own
-  // frame; in a reflecting world frame that is clockwise.
-  const float bend = std::acos(cosBend) * kRadDeg * static_cast<float>(ik.bendDirection) *
-                     sign(parent.a * parent.d - parent.b * parent.c);
-  const float bendRad = bend * kDegRad;
-  const float toChild = targetAngle - std::atan2(b * std::sin(bendRad), a + b * std::cos(bendRad)) * kRadDeg;
-  // Turn the parent so that the direction towards the child's origin is `toChild`.
-  const float cx = child.ax, cy = child.ay;
-  turnTowards(parent, *this, toChild, [&] {
-    return std::atan2(parent.c * cx + parent.d * cy, parent.a * cx + parent.b * cy) * kRadDeg;
-  });
-  child.updateWorldTransformFromApplied(*this);
-  turnTowards(child, *this, toChild + bend, [&] { return xAxisAngle(child); });
-  parent.arotation = mixRotation(from1, parent.arotation, mix);
-  child.arotation = mixRotation(from2, child.arotation, mix);
-  if (ik.stretch && softness == 0 && d > reach) parent.ascaleX *= (d / reach - 1) * mix + 1;
+
+  // The child's angle: where the tip is at distance d, on the side the bend direction asks for
+  // (positive: counter-clockwise from the parent-to-child line in the rotation frame).
+  const auto bendSide = [&](float phi) {
+    const float ex = length * (k00 * std::cos(phi) + k01 * std::sin(phi));
+    const float ey = length * (k10 * std::cos(phi) + k11 * std::sin(phi));
+    return cx * ey - cy * ex;
+  };
+  const float d2 = d * d;
+  float phi;
+  if (d >= reach) {
+    phi = farPhi;
+  } else if (d <= nearest) {
+    phi = nearPhi;
+  } else if (circular) {
+    const float spread = std::acos(std::clamp((d2 - h.h0) / amplitude, -1.0f, 1.0f));
+    phi = psi + spread;
+    if ((bendSide(phi) < 0) != (ik.bendDirection < 0)) phi = psi - spread;
+  } else {
+    // An elliptic reach can meet the circle of radius d up to four times: take, of every
+    // crossing, the one bent furthest towards the asked side (with one crossing per side, as
+    // in nearly uniform frames, simply the one on that side).
+    constexpr float step = 2 * std::numbers::pi_v<float> / kIkSamples;
+    float best = -std::numeric_limits<float>::infinity();
+    phi = farPhi;
+    float previous = h.value(0) - d2;
+    for (int i = 1; i <= kIkSamples; ++i) {
+      const float next = h.value(i * step) - d2;
+      if ((previous < 0) != (next < 0)) {
+        const float root = rootBetween(h, d2, (i - 1) * step, i * step);
+        const float ex = length * (k00 * std::cos(root) + k01 * std::sin(root));
+        const float ey = length * (k10 * std::cos(root) + k11 * std::sin(root));
+        const float side =
+            bendSide(root) / std::sqrt(ex * ex + ey * ey) * static_cast<float>(ik.bendDirection);
+        if (side > best) {
+          best = side;
+          phi = root;
+        }
+      }
+      previous = next;
+    }
+  }
+
+  // Turn the parent so that the tip's direction from its origin is the target's.
+  const float vx = cx + length * (k00 * std::cos(phi) + k01 * std::sin(phi));
+  const float vy = cy + length * (k10 * std::cos(phi) + k11 * std::sin(phi));
+  const float parentGoal = (std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
+  parent.arotation = mixRotation(parent.arotation, parentGoal, mix);
+  child.arotation = mixRotation(child.arotation, phi * kRadDeg - child.ashearX, mix);
+  if (ik.stretch && softness == 0 && d > reach && reach > 1e-4f) {
+    const float s = (d / reach - 1) * mix + 1;
+    parent.ascaleX *= s;
+    if (data.uniform) parent.ascaleY *= s;
+  }
   parent.updateWorldTransformFromApplied(*this);
   child.updateWorldTransformFromApplied(*this);
 }

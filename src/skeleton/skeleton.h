@@ -43,11 +43,11 @@ class Bone {
   float ax = 0, ay = 0, arotation = 0, ascaleX = 1, ascaleY = 1, ashearX = 0, ashearY = 0;
   float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
 
- private:
   // The matrix that turns the bone's local axes into world axes (parent matrix, or what the
-  // inheritance mode keeps of it, with the skeleton's scale).
+  // inheritance mode keeps of it, with the skeleton's scale): the frame its rotation turns in.
   void rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const;
 
+ private:
   const BoneData* _data;
   Bone* _parent;
 };

@@ -130,6 +130,67 @@ TEST(ConstraintTest, TwoBoneOutOfReachAndStretch) {
   }
 }
 
+// ik_frames.json: hip (scale set per case) > upper (length 10) > lower (at (10, y), length 10).
+// Each goal is the tip of the chain posed by hand at the expected angles: in hip's frame the
+// upper bone's axes are K = (scaleX along x turned by shearX, scaleY along y), the lower's
+// origin is K (10, y) and its tip that plus 10 K (cos φ, sin φ), φ its local rotation, all
+// turned by the upper's rotation; world = hip's scale times that. E.g. hip scale (1, 0.5),
+// upper scale (1, 1.5), y = −2, angles 30° and 60°: K (10, −2) = (10, −3), 10 K (cos 60°,
+// sin 60°) = (5, 12.990), sum (15, 9.990) turned by 30° = (7.995, 16.152), world (7.995, 8.076).
+struct FrameCase {
+  const char* name;
+  float hipScaleY, upperScaleY, upperShearX, lowerY;
+  int bend;
+  float goalX, goalY;
+  float upper, lower;  // expected applied local rotations
+};
+
+TEST(ConstraintTest, TwoBoneInNonUniformAndShearedFrames) {
+  const FrameCase cases[] = {
+      {"ancestor scaled", 0.5f, 1, 0, 0, 1, 10, 5, 0, 90},
+      {"ancestor scaled, bent the other way", 0.5f, 1, 0, 0, -1, 10, -5, 0, -90},
+      {"ancestor scaled, child off the axis", 0.5f, 1, 0, -2, 1, 10, 4, 0, 90},
+      {"parent scaled, child off the axis", 1, 2, 0, -2, 1, 10, 16, 0, 90},
+      {"parent scaled, bent the other way", 1, 2, 0, 2, -1, 10, -16, 0, -90},
+      {"parent sheared", 1, 1, 20, -2, 1, 9.396926f, 11.420201f, 0, 90},
+      {"everything at once", 0.5f, 1.5f, 0, -2, 1, 7.995191f, 8.075962f, 30, 60},
+      {"slightly squashed ancestor", 0.97f, 1, 0, -0.42f, 1, 16.050728f, -1.697126f, -40, 70},
+  };
+  Skeleton skeleton(test::loadFixture("ik_frames.json"));
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    skeleton.setBonesToSetupPose();
+    skeleton.findBone("hip")->scaleY = c.hipScaleY;
+    Bone& upper = *skeleton.findBone("upper");
+    upper.scaleY = c.upperScaleY;
+    upper.shearX = c.upperShearX;
+    Bone& lower = *skeleton.findBone("lower");
+    lower.y = c.lowerY;
+    skeleton.findBone("goal")->x = c.goalX;
+    skeleton.findBone("goal")->y = c.goalY;
+    skeleton.findIkConstraint("arm")->bendDirection = c.bend;
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(localRotation(upper), c.upper, kTolerance);
+    EXPECT_NEAR(localRotation(lower), c.lower, kTolerance);
+    EXPECT_NEAR(tip(lower).first, c.goalX, kTolerance);
+    EXPECT_NEAR(tip(lower).second, c.goalY, kTolerance);
+  }
+}
+
+// One bone under a squashed, sheared parent still points its x axis at the target.
+TEST(ConstraintTest, OneBoneInNonUniformFrame) {
+  const auto data = SkeletonData::parse(R"({"bones":[{"name":"root"},
+      {"name":"squash","parent":"root","scaleX":2,"scaleY":0.5,"shearY":15,"rotation":20},
+      {"name":"aim","parent":"squash","x":3,"length":5},{"name":"spot","parent":"root","x":-4,"y":9}],
+      "ik":[{"name":"look","bones":["aim"],"target":"spot"}]})",
+                                        "one.json", nullptr);
+  Skeleton skeleton(data);
+  skeleton.updateWorldTransform();
+  const Bone& aim = *skeleton.findBone("aim");
+  const float angle = std::atan2(9 - aim.worldY, -4 - aim.worldX) * 180 / 3.14159265f;
+  EXPECT_NEAR(aim.worldRotationX(), angle, kTolerance);
+}
+
 // point only runs while the skin that lists it is shown. aim's world angle is −135°, i.e.
 // 135° locally under its parent turned by 90°; compress shortens it to the target's distance.
 TEST(ConstraintTest, OneBoneWithSkinMixAndCompress) {
