@@ -1,5 +1,6 @@
 #include "lib/content_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -22,6 +23,11 @@ bool readFile(const fs::path& path, std::string& out) {
   buffer << in.rdbuf();
   out = buffer.str();
   return true;
+}
+
+bool isDotName(const fs::path& part) {
+  const auto& name = part.native();
+  return !name.empty() && name.front() == '.';
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -97,14 +103,17 @@ ContentHost::ContentHost(fs::path root, std::string settingsFile, std::string pu
 std::optional<fs::path> ContentHost::resolve(const std::string& urlPath) const {
   if (urlPath.empty() || urlPath[0] != '/' || urlPath.find('\0') != std::string::npos) return std::nullopt;
   fs::path relative = fs::path(urlPath.substr(1)).lexically_normal();
+  // ".." would leave the tree; names starting with "." (.git, .env, editor leftovers) are not
+  // content.
   for (const auto& part : relative)
-    if (part == "..") return std::nullopt;
+    if (isDotName(part)) return std::nullopt;
   std::error_code ec;
   fs::path full = fs::weakly_canonical(_root / relative, ec);
   if (ec) return std::nullopt;
-  // Symbolic links inside the tree may not point out of it either.
+  // Symbolic links inside the tree may not point out of it, nor into a dot-folder.
   auto [rootEnd, fullIt] = std::mismatch(_root.begin(), _root.end(), full.begin(), full.end());
   if (rootEnd != _root.end()) return std::nullopt;
+  if (std::any_of(fullIt, full.end(), isDotName)) return std::nullopt;
   if (!fs::is_regular_file(full, ec)) return std::nullopt;
   return full;
 }

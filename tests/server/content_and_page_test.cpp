@@ -114,6 +114,28 @@ TEST(ContentHost, PathsCannotLeaveTheTree) {
   }
 }
 
+TEST(ContentHost, NamesStartingWithADotAreNotServed) {
+  ServerProcess server;
+  const auto content = server.dir() / "content";
+  writeFile(content / ".hidden", "secret");
+  writeFile(content / "table" / "3" / ".env", "secret");
+  writeFile(content / "table" / ".git" / "config", "secret");
+  std::filesystem::create_directory_symlink(content / "table" / ".git", content / "repo");
+  auto c = server.client();
+  for (const char* path : {"/.hidden", "/%2Ehidden", "/./.hidden", "/table/../.hidden", "/table/3/.env",
+                           "/table/.git/config", "/repo/config"}) {
+    SCOPED_TRACE(path);
+    auto res = c.Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    EXPECT_EQ(res->body.find("secret"), std::string::npos);
+  }
+  // Their neighbours are served as before.
+  auto catalog = c.Get("/table/3/Fluzz_Info.json");
+  ASSERT_TRUE(catalog);
+  EXPECT_EQ(catalog->status, 200);
+}
+
 TEST(AchievementPage, AValidTokenShowsEveryAchievementWithItsProgress) {
   ServerProcess server;
   auto c = server.client();
