@@ -1,6 +1,11 @@
 #include "lib/content_host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -23,6 +28,63 @@ bool readFile(const fs::path& path, std::string& out) {
   buffer << in.rdbuf();
   out = buffer.str();
   return true;
+}
+
+// One open file, shared by an answer's content provider; closed when the last answer using it
+// is gone.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : _fd(fd) {}
+  ~OpenFile() { ::close(_fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return _fd; }
+
+ private:
+  int _fd;
+};
+
+// Bytes read and written per call of a content provider: what one download holds in memory.
+constexpr size_t kChunkBytes = 64 * 1024;
+
+fs::file_time_type modificationTime(const struct stat& info) {
+  auto since = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+  return fs::file_time_type::clock::from_sys(std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(since)));
+}
+
+enum class RangeAnswer { whole, partial, unsatisfiable };
+
+// cpp-httplib (0.11) cuts a streamed answer by the request's ranges exactly as they were sent: a
+// range running past the end is not clamped (the promised length is never delivered), one
+// starting past the end gets a 206 with an underflowed length, and several ranges are written
+// with a total size of 0. So the ranges are settled here first: one range is clamped to the
+// file, several are ignored (the whole file with 200, which HTTP allows), and one that lies
+// wholly past the end answers 416.
+RangeAnswer settleRanges(httplib::Ranges& ranges, size_t size) {
+  if (ranges.size() != 1) {
+    ranges.clear();
+    return RangeAnswer::whole;
+  }
+  const auto end = static_cast<ssize_t>(size);
+  auto& [first, last] = ranges.front();
+  if (first < 0 && last < 0) {
+    ranges.clear();
+    return RangeAnswer::whole;
+  }
+  if (first < 0) {  // the last `last` bytes
+    if (last == 0 || end == 0) return RangeAnswer::unsatisfiable;
+    first = std::max<ssize_t>(0, end - last);
+    last = end - 1;
+    return RangeAnswer::partial;
+  }
+  if (first >= end) return RangeAnswer::unsatisfiable;
+  if (last >= 0 && last < first) {  // not a valid range: ignored
+    ranges.clear();
+    return RangeAnswer::whole;
+  }
+  if (last < 0 || last >= end) last = end - 1;
+  return RangeAnswer::partial;
 }
 
 bool isDotName(const fs::path& part) {
@@ -170,14 +232,23 @@ void ContentHost::handle(const httplib::Request& req, httplib::Response& res) co
     res.set_content("not found", "text/plain; charset=utf-8");
     return;
   }
-  std::error_code ec;
-  auto size = fs::file_size(*file, ec);
-  auto mtime = fs::last_write_time(*file, ec);
-  if (ec) {
+  // The answer comes from this one open file: the size and time sent are its own, and a file
+  // replaced during a transfer does not mix two versions.
+  int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     res.status = 404;
     res.set_content("not found", "text/plain; charset=utf-8");
     return;
   }
+  auto opened = std::make_shared<OpenFile>(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    res.status = 404;
+    res.set_content("not found", "text/plain; charset=utf-8");
+    return;
+  }
+  const auto size = static_cast<size_t>(info.st_size);
+  const auto mtime = modificationTime(info);
   std::ostringstream tag;
   tag << '"' << std::hex << size << '-' << mtime.time_since_epoch().count() << '"';
   std::string etag = tag.str();
@@ -192,13 +263,32 @@ void ContentHost::handle(const httplib::Request& req, httplib::Response& res) co
     res.status = 304;
     return;
   }
-  std::string body;
-  if (!readFile(*file, body)) {
-    res.status = 500;
+  // Handlers see the request as const, but it is the server's own mutable object for this
+  // exchange; settling its ranges is what makes the library's range answer right.
+  auto& ranges = const_cast<httplib::Request&>(req).ranges;
+  if (settleRanges(ranges, size) == RangeAnswer::unsatisfiable) {
+    ranges.clear();
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
     return;
   }
-  // The status stays unset so that the HTTP layer answers 206 with the requested ranges.
-  res.set_content(std::move(body), contentTypeFor(*file));
+  // The status stays unset so that the HTTP layer answers 206 with the settled range.
+  if (size == 0) {
+    res.set_content(std::string(), contentTypeFor(*file));
+    return;
+  }
+  // Streamed a chunk at a time by the worker that writes the answer, so a download holds one
+  // chunk in memory however large the file is (the skeleton archive, times every worker).
+  res.set_content_provider(
+      size, contentTypeFor(*file), [opened](size_t offset, size_t length, httplib::DataSink& sink) {
+        char buffer[kChunkBytes];
+        ssize_t n = ::pread(opened->fd(), buffer, std::min(length, kChunkBytes), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) return true;  // asked again at the same offset
+        // A file that shrank since it was opened ends the connection: a short
+        // body must not pass for the whole one.
+        if (n <= 0) return false;
+        return sink.write(buffer, static_cast<size_t>(n));
+      });
 }
 
 }  // namespace fluzz::server

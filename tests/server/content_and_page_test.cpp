@@ -2,6 +2,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
+#include <fstream>
 #include <future>
 
 #include "server_fixture.h"
@@ -89,11 +91,33 @@ TEST(ContentHost, ValidatorsRangesAndTypes) {
   ASSERT_TRUE(since);
   EXPECT_EQ(since->status, 304);
 
-  auto part = c.Get("/addressable/7/spine.zip", {{"Range", "bytes=1000-1999"}});
-  ASSERT_TRUE(part);
-  EXPECT_EQ(part->status, 206);
-  EXPECT_EQ(part->body, archive.substr(1000, 1000));
-  EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 1000-1999/70000");
+  struct RangeCase {
+    const char* range;
+    int status;
+    std::string body;
+    std::string contentRange;  // empty: no such header
+  };
+  const RangeCase ranges[] = {
+      {"bytes=1000-1999", 206, archive.substr(1000, 1000), "bytes 1000-1999/70000"},
+      {"bytes=69000-", 206, archive.substr(69000), "bytes 69000-69999/70000"},
+      {"bytes=69990-99999", 206, archive.substr(69990), "bytes 69990-69999/70000"},  // clamped
+      {"bytes=-10", 206, archive.substr(69990), "bytes 69990-69999/70000"},
+      {"bytes=-100000", 206, archive, "bytes 0-69999/70000"},
+      {"bytes=70000-", 416, "", "bytes */70000"},
+      {"bytes=300000000-300000001", 416, "", "bytes */70000"},
+      {"bytes=0-9,100-109", 200, archive, ""},  // several ranges: the whole file
+  };
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(r.range);
+    auto part = c.Get("/addressable/7/spine.zip", {{"Range", r.range}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, r.status);
+    if (r.status != 416) {
+      EXPECT_EQ(part->body.size(), r.body.size());
+      EXPECT_TRUE(part->body == r.body);
+    }
+    EXPECT_EQ(part->get_header_value("Content-Range"), r.contentRange);
+  }
 
   auto feed = c.Get("/appcast.xml");
   ASSERT_TRUE(feed);
@@ -112,6 +136,53 @@ TEST(ContentHost, PathsCannotLeaveTheTree) {
     EXPECT_EQ(res->status, 404);
     EXPECT_EQ(res->body.find("outside"), std::string::npos);
   }
+}
+
+// Peak resident memory of a process, in bytes.
+size_t peakResidentBytes(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  return 0;
+}
+
+TEST(ContentHost, ALargeFileIsStreamedNotLoadedWhole) {
+  ServerProcess server;
+  constexpr size_t kSize = 256u << 20;
+  const auto path = server.dir() / "content" / "addressable" / "7" / "big.zip";
+  {
+    std::ofstream create(path, std::ios::binary);
+    create << "head";
+  }
+  std::filesystem::resize_file(path, kSize);  // sparse: no disk or page cache needed
+  const size_t before = peakResidentBytes(server.pid());
+  ASSERT_GT(before, 0u) << "no VmHWM for the server process";
+
+  auto c = server.client();
+  size_t received = 0;
+  std::string head;
+  auto full = c.Get("/addressable/7/big.zip", [&](const char* data, size_t length) {
+    if (head.size() < 4) head.append(data, std::min(length, 4 - head.size()));
+    received += length;
+    return true;
+  });
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->status, 200);
+  EXPECT_EQ(received, kSize);
+  EXPECT_EQ(head, "head");
+  auto tail = c.Get("/addressable/7/big.zip", {{"Range", "bytes=-3"}});
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->status, 206);
+  EXPECT_EQ(tail->body, std::string(3, '\0'));
+  auto headers = c.Head("/addressable/7/big.zip");
+  ASSERT_TRUE(headers);
+  EXPECT_EQ(headers->get_header_value("Content-Length"), std::to_string(kSize));
+  EXPECT_TRUE(headers->body.empty());
+
+  // Reading the file whole would have raised the peak by at least its size.
+  const size_t after = peakResidentBytes(server.pid());
+  EXPECT_LT(after - before, kSize / 8) << "peak resident memory rose from " << before << " to " << after;
 }
 
 TEST(ContentHost, NamesStartingWithADotAreNotServed) {
