@@ -63,6 +63,7 @@ void Bone::setToSetupPose() {
 }
 
 void Bone::updateWorldTransform(const Skeleton& skeleton) {
+  _appliedStale = false;
   ax = x;
   ay = y;
   arotation = rotation;
@@ -74,6 +75,7 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
 }
 
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
+  updateAppliedIfStale(skeleton);
   const float sx = skeleton.scaleX;
   const float sy = skeleton.scaleY;
   const float rx = (arotation + ashearX) * kDegRad;
@@ -193,6 +195,7 @@ void Bone::rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& 
 }
 
 void Bone::updateAppliedFromWorld(const Skeleton& skeleton) {
+  _appliedStale = false;
   // Position: world = P * (x, y) + parent origin, with P the parent's full matrix (all modes).
   float pa = skeleton.scaleX, pb = 0, pc = 0, pd = skeleton.scaleY;
   float ox = skeleton.x, oy = skeleton.y;
@@ -401,11 +404,6 @@ void Skeleton::updateWorldTransform() {
 
 namespace {
 
-// Length of the bone's x axis from its origin to its tip, in world units.
-float worldLength(const Bone& b) {
-  return b.data().length * std::hypot(b.a, b.c);
-}
-
 float xAxisAngle(const Bone& b) {
   return std::atan2(b.c, b.a) * kRadDeg;
 }
@@ -524,6 +522,7 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   // turns everything below it rigidly, whatever scale and shear its ancestors have.
   if (data.bones.size() == 1) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[0])];
+    bone.updateAppliedIfStale(*this);
     float tx, ty;
     if (!toRotationFrame(bone, *this, target.worldX, target.worldY, tx, ty)) return;
     // The bone's x axis points at rotation + shearX in that frame (half a turn more when its
@@ -544,6 +543,8 @@ void Skeleton::applyIk(const IkConstraint& ik) {
 
   Bone& parent = _bones[static_cast<size_t>(data.bones[0])];
   Bone& child = _bones[static_cast<size_t>(data.bones[1])];
+  parent.updateAppliedIfStale(*this);
+  child.updateAppliedIfStale(*this);
   float tx, ty;
   if (!toRotationFrame(parent, *this, target.worldX, target.worldY, tx, ty)) return;
   float d = std::sqrt(tx * tx + ty * ty);
@@ -652,8 +653,10 @@ void Skeleton::applyTransform(const TransformConstraint& tc) {
   const TransformConstraintData& data = *tc.data;
   const Bone& t = _bones[static_cast<size_t>(data.target)];
   if (data.local) {
+    _bones[static_cast<size_t>(data.target)].updateAppliedIfStale(*this);
     for (int index : data.bones) {
       Bone& bone = _bones[static_cast<size_t>(index)];
+      bone.updateAppliedIfStale(*this);
       if (data.relative) {
         bone.arotation += (t.arotation + data.offsetRotation) * tc.mixRotate;
         bone.ax += (t.ax + data.offsetX) * tc.mixX;
@@ -725,36 +728,100 @@ void Skeleton::applyTransform(const TransformConstraint& tc) {
 }
 
 namespace {
-constexpr int kPathSteps = 24;  // samples per Bézier curve for arc lengths
+
+// Each curve of a constant-speed path is measured as this many chords; a distance inside a chord
+// maps linearly to the curve parameter there, so points always lie on the curve itself.
+constexpr int kCurveChords = 10;
+
+// Point and derivative of curve `c` of a path's world vertices (x, y pairs, `n` vertices; the
+// curve runs from point vertex 3c + 1 through handles 3c + 2 and 3c + 3 to point 3c + 4, the
+// last of a closed path back to vertex 1) at parameter t in [0, 1].
+struct CurvePoint {
+  float x, y, dx, dy;
+};
+
+CurvePoint curvePoint(const float* w, int n, int c, float t) {
+  const int i = 3 * c + 1;
+  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>((i + k) % n) * 2; };
+  const float *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
+  const float u = 1 - t;
+  const float w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+  const float d0 = 3 * u * u, d1 = 6 * u * t, d2 = 3 * t * t;
+  CurvePoint out;
+  out.x = w0 * p0[0] + w1 * p1[0] + w2 * p2[0] + w3 * p3[0];
+  out.y = w0 * p0[1] + w1 * p1[1] + w2 * p2[1] + w3 * p3[1];
+  out.dx = d0 * (p1[0] - p0[0]) + d1 * (p2[0] - p1[0]) + d2 * (p3[0] - p2[0]);
+  out.dy = d0 * (p1[1] - p0[1]) + d1 * (p2[1] - p1[1]) + d2 * (p3[1] - p2[1]);
+  if (out.dx * out.dx + out.dy * out.dy < 1e-12f) {
+    // A handle on its point: the curve leaves (or arrives) along the next control point.
+    const float* q0 = t < 0.5f ? p0 : p1;
+    const float* q1 = t < 0.5f ? p2 : p3;
+    out.dx = q1[0] - q0[0];
+    out.dy = q1[1] - q0[1];
+    if (out.dx * out.dx + out.dy * out.dy < 1e-12f) {
+      out.dx = p3[0] - p0[0];
+      out.dy = p3[1] - p0[1];
+    }
+  }
+  return out;
+}
+
+// Unit vector along (x, y); (1, 0) for a zero vector (an angle of 0).
+void normalize(float& x, float& y) {
+  const float len = std::sqrt(x * x + y * y);
+  if (len > 0) {
+    x /= len;
+    y /= len;
+  } else {
+    x = 1;
+    y = 0;
+  }
+}
+
 }  // namespace
 
-void Skeleton::pathPoint(float s, bool closed, float& x, float& y, float& angle) const {
-  const std::vector<float>& len = _pathLengths;
-  const std::vector<float>& pts = _pathPoints;
-  const size_t count = len.size();
-  const float total = len.back();
-  // Segment [j - 1, j] of the samples holding s; outside an open path, the end segments extended.
-  size_t j;
-  if (closed) {
+Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s) const {
+  const float* w = _pathWorld.data();
+  const int n = static_cast<int>(_pathWorld.size() / 2);
+  const std::vector<float>& lengths = _pathCurveLengths;
+  const int curves = static_cast<int>(lengths.size());
+  const float total = lengths.back();
+  PathSample out;
+  if (path.closed) {
     s = std::fmod(s, total);
     if (s < 0) s += total;
+  } else if (s < 0 || s > total) {
+    // Before the start the path goes on straight from its first point away from the handle
+    // after it, reversed; past the end straight on from its last point's handle before it.
+    const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
+    const float* p = w + static_cast<ptrdiff_t>(to) * 2;
+    float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
+    float dy = s < 0 ? w[from * 2 + 1] - p[1] : p[1] - w[from * 2 + 1];
+    normalize(dx, dy);
+    const float beyond = s < 0 ? s : s - total;
+    return {p[0] + dx * beyond, p[1] + dy * beyond, dx, dy};
   }
-  if (s <= 0) {
-    j = 1;
-  } else if (s >= total) {
-    j = count - 1;
+  const int c = std::min(
+      static_cast<int>(std::lower_bound(lengths.begin(), lengths.end(), s) - lengths.begin()), curves - 1);
+  const float start = c == 0 ? 0 : lengths[static_cast<size_t>(c - 1)];
+  const float span = lengths[static_cast<size_t>(c)] - start;
+  float t;
+  if (!path.constantSpeed) {
+    t = span > 0 ? (s - start) / span : 0;
   } else {
-    j = static_cast<size_t>(std::upper_bound(len.begin(), len.end(), s) - len.begin());
-    j = std::clamp<size_t>(j, 1, count - 1);
+    // Chord k of curve c ends kCurveChords * c + k into _pathChords (lengths from the curve's start).
+    const float* chords = _pathChords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
+    const float local = s - start;
+    int k = static_cast<int>(std::lower_bound(chords, chords + kCurveChords, local) - chords);
+    k = std::min(k, kCurveChords - 1);
+    const float from = k == 0 ? 0 : chords[k - 1];
+    const float chord = chords[k] - from;
+    t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) / kCurveChords;
   }
-  const float x0 = pts[(j - 1) * 2], y0 = pts[(j - 1) * 2 + 1];
-  const float x1 = pts[j * 2], y1 = pts[j * 2 + 1];
-  const float segment = len[j] - len[j - 1];
-  const float dx = x1 - x0, dy = y1 - y0;
-  angle = std::atan2(dy, dx) * kRadDeg;
-  const float t = segment > 0 ? (s - len[j - 1]) / segment : 0;
-  x = x0 + dx * t;
-  y = y0 + dy * t;
+  const CurvePoint p = curvePoint(w, n, c, std::clamp(t, 0.0f, 1.0f));
+  out = {p.x, p.y, p.dx, p.dy};
+  normalize(out.dirX, out.dirY);
+  return out;
 }
 
 void Skeleton::applyPath(const PathConstraint& pc) {
@@ -765,90 +832,147 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   if (pc.mixRotate == 0 && pc.mixX == 0 && pc.mixY == 0) return;
   const auto& path = static_cast<const PathAttachment&>(*attachment);
 
-  // Sample the curves in world space: curve c runs from point c (vertex 3c + 1) through its
-  // handle after (3c + 2) and the next point's handle before (3c + 3) to that point (3c + 4);
-  // a closed path adds a curve from the last point back to the first.
+  // The posed path: world vertices, and the length up to the end of each curve, measured along
+  // the posed curves (constant speed) or taken from the setup pose.
   _pathWorld.clear();
   const int n = computeWorldVertices(*this, slot, path, _pathWorld);
-  const int points = n / 3;
-  const int curves = path.closed ? points : points - 1;
+  const int curves = path.closed ? n / 3 : n / 3 - 1;
   if (curves < 1) return;
-  _pathPoints.clear();
-  _pathLengths.clear();
-  const auto vx = [&](int i) { return _pathWorld[static_cast<size_t>(i % n) * 2]; };
-  const auto vy = [&](int i) { return _pathWorld[static_cast<size_t>(i % n) * 2 + 1]; };
-  for (int c = 0; c < curves; ++c) {
-    const int i = 3 * c + 1;
-    for (int k = c == 0 ? 0 : 1; k <= kPathSteps; ++k) {
-      const float t = static_cast<float>(k) / kPathSteps, u = 1 - t;
-      const float w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-      const float x = w0 * vx(i) + w1 * vx(i + 1) + w2 * vx(i + 2) + w3 * vx(i + 3);
-      const float y = w0 * vy(i) + w1 * vy(i + 1) + w2 * vy(i + 2) + w3 * vy(i + 3);
-      if (_pathPoints.empty()) {
-        _pathLengths.push_back(0);
-      } else {
-        const float px = _pathPoints[_pathPoints.size() - 2], py = _pathPoints.back();
-        _pathLengths.push_back(_pathLengths.back() + std::hypot(x - px, y - py));
+  _pathCurveLengths.resize(static_cast<size_t>(curves));
+  if (path.constantSpeed) {
+    _pathChords.resize(static_cast<size_t>(curves) * kCurveChords);
+    float total = 0;
+    for (int c = 0; c < curves; ++c) {
+      CurvePoint prev = curvePoint(_pathWorld.data(), n, c, 0);
+      float along = 0;
+      for (int k = 1; k <= kCurveChords; ++k) {
+        const CurvePoint p = curvePoint(_pathWorld.data(), n, c, static_cast<float>(k) / kCurveChords);
+        along += std::sqrt((p.x - prev.x) * (p.x - prev.x) + (p.y - prev.y) * (p.y - prev.y));
+        _pathChords[static_cast<size_t>(c * kCurveChords + k - 1)] = along;
+        prev = p;
       }
-      _pathPoints.push_back(x);
-      _pathPoints.push_back(y);
+      total += along;
+      _pathCurveLengths[static_cast<size_t>(c)] = total;
     }
+  } else {
+    std::copy_n(path.lengths.begin(), curves, _pathCurveLengths.begin());
   }
-  const float total = _pathLengths.back();
+  const float total = _pathCurveLengths.back();
   if (!(total > 0)) return;
 
-  // Distance along the path of every bone, and of the point after the last one (for chains).
+  // Distance along the path of every bone, and in the chain modes of the point after the last
+  // one. A bone's own spacing is in its units: its length (plus spacing) or the fixed spacing
+  // scaled by its world x scale; percent and proportional spacing are fractions of the path.
   using P = PathConstraintData;
-  const float units = std::sqrt(std::fabs(scaleX * scaleY));  // skeleton units to world units
   const size_t count = data.bones.size();
-  float lengthSum = 0;
-  for (int b : data.bones) lengthSum += worldLength(_bones[static_cast<size_t>(b)]);
+  const bool tangents = data.rotateMode == P::RotateMode::Tangent;
+  const bool chainScale = data.rotateMode == P::RotateMode::ChainScale;
+  _pathBoneLengths.resize(count);
   _pathDistances.resize(count + 1);
-  float s = data.positionMode == P::PositionMode::Percent ? pc.position * total : pc.position * units;
-  for (size_t i = 0; i <= count; ++i) {
+  float lengthSum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
+    const float setup = bone.data().length;
+    const float length = setup < 1e-5f ? 0 : setup * std::sqrt(bone.a * bone.a + bone.c * bone.c);
+    _pathBoneLengths[i] = length;
+    lengthSum += length;
+  }
+  const float spacing = pc.spacing;
+  float s = data.positionMode == P::PositionMode::Percent ? pc.position * total : pc.position;
+  for (size_t i = 0; i < count; ++i) {
     _pathDistances[i] = s;
-    if (i == count) break;
-    const float length = worldLength(_bones[static_cast<size_t>(data.bones[i])]);
+    const float setup = _bones[static_cast<size_t>(data.bones[i])].data().length;
+    const float length = _pathBoneLengths[i];
     switch (data.spacingMode) {
       case P::SpacingMode::Length:
-        s += length + pc.spacing * units;
+        s += setup < 1e-5f ? spacing : (setup + spacing) * length / setup;
         break;
       case P::SpacingMode::Fixed:
-        s += pc.spacing * units;
+        s += setup < 1e-5f ? spacing : spacing * length / setup;
         break;
       case P::SpacingMode::Percent:
-        s += pc.spacing * total;
+        s += spacing * total;
         break;
       case P::SpacingMode::Proportional:
-        s += lengthSum > 0 ? pc.spacing * total * length / lengthSum : 0;
+        s += lengthSum > 0 ? spacing * total * length / lengthSum : 0;
         break;
     }
   }
+  _pathDistances[count] = s;
 
+  // In chain mode without a rotation offset each bone after the first starts where the one
+  // before it ends (as turned), so the chain stays joined; otherwise at its own path point. The
+  // rotation offset turns the other way when the path's bone reflects.
+  const bool tip = data.rotateMode == P::RotateMode::Chain && data.offsetRotation == 0;
+  const Bone& pathBone = slot.bone();
+  const float offset =
+      data.offsetRotation * kDegRad * sign(pathBone.a * pathBone.d - pathBone.b * pathBone.c);
+  const float offsetCos = std::cos(offset), offsetSin = std::sin(offset);
+  PathSample here = samplePath(path, _pathDistances[0]);
+  float startX = here.x, startY = here.y;
   for (size_t i = 0; i < count; ++i) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
-    if (i > 0) bone.updateWorldTransformFromApplied(*this);  // its parent may have moved just now
-    float x, y, tangent;
-    pathPoint(_pathDistances[i], path.closed, x, y, tangent);
-    float goal = tangent, reach = 0;
-    if (data.rotateMode != P::RotateMode::Tangent) {
-      float nx, ny, unused;
-      pathPoint(_pathDistances[i + 1], path.closed, nx, ny, unused);
-      goal = std::atan2(ny - y, nx - x) * kRadDeg;
-      reach = std::hypot(nx - x, ny - y);
-    }
-    bone.worldX += (x - bone.worldX) * pc.mixX;
-    bone.worldY += (y - bone.worldY) * pc.mixY;
-    if (pc.mixRotate != 0) {
-      turnWorld(bone, wrapDegrees(goal + data.offsetRotation - xAxisAngle(bone)) * pc.mixRotate);
-      const float length = worldLength(bone);
-      if (data.rotateMode == P::RotateMode::ChainScale && length > 1e-4f) {
-        const float f = (length + (reach - length) * pc.mixRotate) / length;
+    bone.worldX += (startX - bone.worldX) * pc.mixX;
+    bone.worldY += (startY - bone.worldY) * pc.mixY;
+    // The direction the bone should point: the tangent here, or towards the next point (the
+    // tangent there when it coincides with this one).
+    float ux = here.dirX, uy = here.dirY, nextX = startX, nextY = startY;
+    if (!tangents) {
+      const PathSample next = samplePath(path, _pathDistances[i + 1]);
+      nextX = next.x;
+      nextY = next.y;
+      if (i + 1 < count) here = next;
+      const float dx = next.x - startX, dy = next.y - startY;
+      if (_pathDistances[i + 1] == _pathDistances[i]) {
+        ux = next.dirX;
+        uy = next.dirY;
+      } else {
+        ux = dx;
+        uy = dy;
+        normalize(ux, uy);
+      }
+      if (chainScale && _pathBoneLengths[i] != 0) {
+        const float f = (std::sqrt(dx * dx + dy * dy) / _pathBoneLengths[i] - 1) * pc.mixRotate + 1;
         bone.a *= f;
         bone.c *= f;
       }
+    } else if (i + 1 < count) {
+      here = samplePath(path, _pathDistances[i + 1]);
+      nextX = here.x;
+      nextY = here.y;
     }
-    bone.updateAppliedFromWorld(*this);
+    if (pc.mixRotate > 0) {
+      // Turn from the bone's x axis to the wanted direction (plus the offset); a zero x axis
+      // counts as pointing along world x (or against it when it is a negative zero).
+      const float xLen = std::sqrt(bone.a * bone.a + bone.c * bone.c);
+      float xx = xLen > 0 ? bone.a / xLen : (std::signbit(bone.a) ? -1.0f : 1.0f),
+            xy = xLen > 0 ? bone.c / xLen : 0;
+      if (!tip) {
+        const float ox = ux * offsetCos - uy * offsetSin;
+        uy = ux * offsetSin + uy * offsetCos;
+        ux = ox;
+      } else {
+        // The next bone starts at this one's tip once turned (partly, by the mix).
+        const float length = bone.data().length * xLen;
+        nextX += (length * ux - (nextX - startX)) * pc.mixRotate;
+        nextY += (length * uy - (nextY - startY)) * pc.mixRotate;
+      }
+      float cs = xx * ux + xy * uy, sn = xx * uy - xy * ux;
+      if (pc.mixRotate < 1) {
+        const float r = std::atan2(sn, cs) * pc.mixRotate;
+        cs = std::cos(r);
+        sn = std::sin(r);
+      }
+      const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
+      const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
+      bone.a = na;
+      bone.b = nb;
+      bone.c = nc;
+      bone.d = nd;
+    }
+    startX = nextX;
+    startY = nextY;
+    bone.markAppliedStale();
   }
 }
 

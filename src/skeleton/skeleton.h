@@ -32,6 +32,13 @@ class Bone {
   // normal, onlyTranslation and noRotationOrReflection modes; the noScale modes are treated as
   // normal here.
   void updateAppliedFromWorld(const Skeleton& skeleton);
+  // A constraint set the world transform directly: the applied pose is derived from it only
+  // when something needs it (updateAppliedIfStale), which most frames nothing does.
+  void markAppliedStale() { _appliedStale = true; }
+  void updateAppliedIfStale(const Skeleton& skeleton) {
+    if (_appliedStale) updateAppliedFromWorld(skeleton);
+  }
+  bool appliedStale() const { return _appliedStale; }
 
   // World rotation of the bone's x axis in degrees, counter-clockwise (y up).
   float worldRotationX() const;
@@ -40,6 +47,7 @@ class Bone {
 
   float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
   // The pose the world transform was computed from: the local pose, changed by constraints.
+  // After a path constraint moved the bone, up to date only after updateAppliedIfStale.
   float ax = 0, ay = 0, arotation = 0, ascaleX = 1, ascaleY = 1, ashearX = 0, ashearY = 0;
   float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
 
@@ -50,6 +58,7 @@ class Bone {
  private:
   const BoneData* _data;
   Bone* _parent;
+  bool _appliedStale = false;
 };
 
 class Slot {
@@ -183,8 +192,13 @@ class Skeleton {
   void applyIk(const IkConstraint& constraint);
   void applyTransform(const TransformConstraint& constraint);
   void applyPath(const PathConstraint& constraint);
-  // Point and tangent angle (degrees) at arc length s along the sampled path in _pathPoints.
-  void pathPoint(float s, bool closed, float& x, float& y, float& angle) const;
+  // A point of the posed path and the unit direction of the path there.
+  struct PathSample {
+    float x = 0, y = 0, dirX = 1, dirY = 0;
+  };
+  // The point at distance s along the path whose world vertices and lengths applyPath has just
+  // measured; open paths go on straight past their ends, closed ones wrap.
+  PathSample samplePath(const PathAttachment& path, float s) const;
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
@@ -194,9 +208,10 @@ class Skeleton {
   std::vector<IkConstraint> _ik;
   std::vector<TransformConstraint> _transform;
   std::vector<PathConstraint> _path;
-  // Scratch space of the path constraints, kept between frames: world vertices, sampled points
-  // (x, y) and the arc length at each, and the bones' distances along the path.
-  std::vector<float> _pathWorld, _pathPoints, _pathLengths, _pathDistances;
+  // Scratch space of the path constraints, kept between frames so that a frame allocates
+  // nothing: world vertices, length up to the end of each curve, lengths along each curve's
+  // chords, the bones' world lengths and their distances along the path.
+  std::vector<float> _pathWorld, _pathCurveLengths, _pathChords, _pathBoneLengths, _pathDistances;
   const Skin* _skin = nullptr;
 };
 

@@ -1,7 +1,13 @@
-// Path constraints against positions computed by hand from path.json: an open path of two
-// straight curves, (0, 0) → (20, 0) → (20, 20), 40 long (handles at thirds, so distance along a
-// curve is proportional to its parameter). Bones of length 5 start at 0.075 × 40 = 3 and are
-// 5 + 6 apart: distances 3, 14, 25, i.e. (3, 0), (14, 0) and (20, 5).
+// Path constraints against positions computed by hand from path.json. Bones b0 > b1 > b2 have
+// length 5. The slot "track" can show:
+//   track: an open path of two straight curves, (0, 0) → (20, 0) → (20, 20), 40 long (handles
+//          at thirds, so distance along a curve is proportional to its parameter);
+//   loop:  the closed square (0, 0) → (20, 0) → (20, 20) → (0, 20) → back, 80 long;
+//   smooth / smoothEven: one straight curve from (0, 0) to (30, 0) whose handles sit on its end
+//          points, so x(t) = 30 t² (3 − 2 t); "smooth" is not constant speed (a distance maps
+//          linearly to t), "smoothEven" is.
+// By default the rail puts b0 at 0.075 × 40 = 3 and the others 5 + 6 further each: distances
+// 3, 14, 25, i.e. (3, 0), (14, 0) and (20, 5).
 
 #include <cmath>
 #include <vector>
@@ -33,30 +39,157 @@ void expectBones(const Skeleton& skeleton, const std::vector<Expected>& expected
   }
 }
 
-TEST(PathConstraintTest, RotateModes) {
-  const auto data = test::loadFixture("path.json");
+struct PoseCase {
+  const char* name;
+  const char* path = "track";
+  PathConstraintData::PositionMode positionMode = PathConstraintData::PositionMode::Percent;
+  PathConstraintData::SpacingMode spacingMode = PathConstraintData::SpacingMode::Length;
+  PathConstraintData::RotateMode rotateMode = PathConstraintData::RotateMode::Tangent;
+  float position = 0.075f, spacing = 6, offsetRotation = 0, mixRotate = 1;
+  std::vector<Expected> expected;
+  float tolerance = kTolerance;
+};
+
+using P = PathConstraintData;
+
+std::vector<PoseCase> poseCases() {
   const float toCorner = std::atan2(5.0f, 6.0f) * 180 / 3.14159265f;  // from (14, 0) to (20, 5)
+  // Chain: b0 at (3, 0) points at (14, 0) and ends at (8, 0), where b1 starts and points at
+  // (20, 5): 22.62°, ending at (8, 0) + 5 (12, 5) / 13 = (12.615, 1.923), where b2 starts and
+  // points at the point after it, 36 along: (20, 16).
+  const float b1Chain = std::atan2(5.0f, 12.0f) * 180 / 3.14159265f;
+  const float b2x = 8 + 60 / 13.0f, b2y = 25 / 13.0f;
+  const float b2Chain = std::atan2(16 - b2y, 20 - b2x) * 180 / 3.14159265f;
+  std::vector<PoseCase> cases;
+  cases.push_back(
+      {.name = "tangent", .expected = {{"b0", 3, 0, 0, 1}, {"b1", 14, 0, 0, 1}, {"b2", 20, 5, 90, 1}}});
+  cases.push_back({.name = "chain",
+                   .rotateMode = P::RotateMode::Chain,
+                   .expected = {{"b0", 3, 0, 0, 1}, {"b1", 8, 0, b1Chain, 1}, {"b2", b2x, b2y, b2Chain, 1}}});
+  // Each bone points at the next point and stretches to reach it: 11 / 5, √61 / 5, 11 / 5.
+  cases.push_back(
+      {.name = "chain scale",
+       .rotateMode = P::RotateMode::ChainScale,
+       .expected = {
+           {"b0", 3, 0, 0, 2.2f}, {"b1", 14, 0, toCorner, std::sqrt(61.0f) / 5}, {"b2", 20, 5, 90, 2.2f}}});
+  cases.push_back({.name = "fixed position and spacing",
+                   .positionMode = P::PositionMode::Fixed,
+                   .spacingMode = P::SpacingMode::Fixed,
+                   .position = 3,
+                   .spacing = 11,
+                   .expected = {{"b0", 3, 0, 0, 1}, {"b1", 14, 0, 0, 1}, {"b2", 20, 5, 90, 1}}});
+  cases.push_back({.name = "percent spacing",
+                   .spacingMode = P::SpacingMode::Percent,
+                   .spacing = 11 / 40.0f,
+                   .expected = {{"b0", 3, 0, 0, 1}, {"b1", 14, 0, 0, 1}, {"b2", 20, 5, 90, 1}}});
+  // Equal lengths: each bone gets a third of 0.75 × 40: distances 3, 13, 23.
+  cases.push_back({.name = "proportional spacing",
+                   .spacingMode = P::SpacingMode::Proportional,
+                   .spacing = 0.75f,
+                   .expected = {{"b0", 3, 0, 0, 1}, {"b1", 13, 0, 0, 1}, {"b2", 20, 3, 90, 1}}});
+  // Before the start the path runs on along its first point's handle, past the end along its
+  // last one's.
+  cases.push_back({.name = "before the start",
+                   .positionMode = P::PositionMode::Fixed,
+                   .spacingMode = P::SpacingMode::Fixed,
+                   .position = -4,
+                   .spacing = 11,
+                   .expected = {{"b0", -4, 0, 0, 1}, {"b1", 7, 0, 0, 1}, {"b2", 18, 0, 0, 1}}});
+  cases.push_back({.name = "past the end",
+                   .positionMode = P::PositionMode::Fixed,
+                   .spacingMode = P::SpacingMode::Fixed,
+                   .position = 38,
+                   .spacing = 2,
+                   .expected = {{"b0", 20, 18, 90, 1}, {"b1", 20, 20, 90, 1}, {"b2", 20, 22, 90, 1}}});
+  // Closed: 0.9 × 80 = 72 is 12 down the left side; 82 and 92 wrap to 2 and 12 along the bottom.
+  cases.push_back({.name = "closed, wrapping",
+                   .path = "loop",
+                   .spacingMode = P::SpacingMode::Percent,
+                   .position = 0.9f,
+                   .spacing = 0.125f,
+                   .expected = {{"b0", 0, 8, -90, 1}, {"b1", 2, 0, 0, 1}, {"b2", 12, 0, 0, 1}}});
+  // Not constant speed: distances 7.5, 15, 22.5 of 30 are the parameters 0.25, 0.5, 0.75.
+  cases.push_back({.name = "not constant speed",
+                   .path = "smooth",
+                   .spacingMode = P::SpacingMode::Percent,
+                   .position = 0.25f,
+                   .spacing = 0.25f,
+                   .expected = {{"b0", 4.6875f, 0, 0, 1}, {"b1", 15, 0, 0, 1}, {"b2", 25.3125f, 0, 0, 1}}});
+  // Constant speed: the same distances measured along the curve (to within its chords).
+  cases.push_back({.name = "constant speed",
+                   .path = "smoothEven",
+                   .spacingMode = P::SpacingMode::Percent,
+                   .position = 0.25f,
+                   .spacing = 0.25f,
+                   .expected = {{"b0", 7.5f, 0, 0, 1}, {"b1", 15, 0, 0, 1}, {"b2", 22.5f, 0, 0, 1}},
+                   .tolerance = 0.1f});
+  // Half the rotation: b2's setup direction is 0°, the tangent 90°.
+  cases.push_back({.name = "half rotate mix",
+                   .mixRotate = 0.5f,
+                   .expected = {{"b0", 3, 0, 0, 1}, {"b1", 14, 0, 0, 1}, {"b2", 20, 5, 45, 1}}});
+  cases.push_back({.name = "rotation offset",
+                   .offsetRotation = 30,
+                   .expected = {{"b0", 3, 0, 30, 1}, {"b1", 14, 0, 30, 1}, {"b2", 20, 5, 120, 1}}});
+  // With an offset, chain mode places every bone on its own point.
+  cases.push_back(
+      {.name = "chain with offset",
+       .rotateMode = P::RotateMode::Chain,
+       .offsetRotation = 10,
+       .expected = {{"b0", 3, 0, 10, 1}, {"b1", 14, 0, toCorner + 10, 1}, {"b2", 20, 5, 100, 1}}});
+  return cases;
+}
+
+TEST(PathConstraintTest, Poses) {
+  const auto data = test::loadFixture("path.json");
   Skeleton skeleton(data);
-  using R = PathConstraintData::RotateMode;
-  // The data is shared and immutable; the rotate mode is a setup value, so each case uses a copy.
-  const std::pair<R, std::vector<Expected>> cases[] = {
-      {R::Tangent, {{"b0", 3, 0, 0, 1}, {"b1", 14, 0, 0, 1}, {"b2", 20, 5, 90, 1}}},
-      // Each bone points at the next one; the last at distance 36, (20, 16).
-      {R::Chain, {{"b0", 3, 0, 0, 1}, {"b1", 14, 0, toCorner, 1}, {"b2", 20, 5, 90, 1}}},
-      // ... and stretches to reach it: 11 / 5, √61 / 5, 11 / 5.
-      {R::ChainScale,
-       {{"b0", 3, 0, 0, 2.2f}, {"b1", 14, 0, toCorner, std::sqrt(61.0f) / 5}, {"b2", 20, 5, 90, 2.2f}}},
-  };
-  for (const auto& [mode, expected] : cases) {
-    SCOPED_TRACE(static_cast<int>(mode));
+  Slot& track = *skeleton.findSlot("track");
+  for (const PoseCase& c : poseCases()) {
+    SCOPED_TRACE(c.name);
+    // The data is shared and immutable; modes are setup values, so each case uses a copy.
     auto copy = std::make_shared<PathConstraintData>(data->pathConstraints()[0]);
-    copy->rotateMode = mode;
+    copy->positionMode = c.positionMode;
+    copy->spacingMode = c.spacingMode;
+    copy->rotateMode = c.rotateMode;
+    copy->offsetRotation = c.offsetRotation;
+    copy->position = c.position;
+    copy->spacing = c.spacing;
     PathConstraint& rail = skeleton.pathConstraints()[0];
     rail.data = copy.get();
     skeleton.setBonesToSetupPose();
+    rail.mixRotate = c.mixRotate;
+    const int name = data->findAttachmentName(c.path);
+    track.setAttachment(skeleton.getAttachment(track.data().index, name), name);
     skeleton.updateWorldTransform();
-    expectBones(skeleton, expected);
+    for (const Expected& e : c.expected) {
+      SCOPED_TRACE(e.bone);
+      const Bone& b = *skeleton.findBone(e.bone);
+      EXPECT_NEAR(b.worldX, e.x, c.tolerance);
+      EXPECT_NEAR(b.worldY, e.y, c.tolerance);
+      EXPECT_NEAR(b.worldRotationX(), e.rotation, kTolerance);
+      EXPECT_NEAR(b.worldScaleX(), e.scaleX, kTolerance);
+    }
     rail.data = &data->pathConstraints()[0];
+  }
+}
+
+// A bone scaled to 0 along x has no length (the next bone sits on the same point) and no x
+// direction of its own; turning it to the path turns its y axis with it. At 25 along the track
+// (20, 5), tangent 90°: the y axis (0, 1) turns to (−1, 0), the x axis stays (0, 0).
+TEST(PathConstraintTest, BonesOfZeroScale) {
+  const auto data = test::loadFixture("path.json");
+  Skeleton skeleton(data);
+  skeleton.findPathConstraint("rail")->position = 0.625f;
+  skeleton.findBone("b0")->scaleX = 0;
+  skeleton.updateWorldTransform();
+  for (const char* name : {"b0", "b1", "b2"}) {
+    SCOPED_TRACE(name);
+    const Bone& b = *skeleton.findBone(name);
+    EXPECT_NEAR(b.worldX, 20, kTolerance);
+    EXPECT_NEAR(b.worldY, 5, kTolerance);
+    EXPECT_NEAR(b.a, 0, kTolerance);
+    EXPECT_NEAR(b.b, -1, kTolerance);
+    EXPECT_NEAR(b.c, 0, kTolerance);
+    EXPECT_NEAR(b.d, 0, kTolerance);
   }
 }
 
@@ -71,6 +204,14 @@ TEST(PathConstraintTest, MixAndMirror) {
   skeleton.setScale(-1, 1);
   skeleton.updateWorldTransform();
   expectBones(skeleton, {{"b0", -3, 0, 180, 1}, {"b1", -14, 0, 180, 1}, {"b2", -20, 5, 90, 1}});
+
+  // Mirrored, a rotation offset turns the other way: 180° − 30°.
+  auto turned = std::make_shared<PathConstraintData>(skeleton.data().pathConstraints()[0]);
+  turned->offsetRotation = 30;
+  skeleton.findPathConstraint("rail")->data = turned.get();
+  skeleton.updateWorldTransform();
+  expectBones(skeleton, {{"b0", -3, 0, 150, 1}, {"b1", -14, 0, 150, 1}, {"b2", -20, 5, 60, 1}});
+  skeleton.findPathConstraint("rail")->data = &skeleton.data().pathConstraints()[0];
 }
 
 // At 0.5 s "slide" has the position at 0.2 (distance 8: bones at 8, 19, 30) and the rotate mix
