@@ -9,16 +9,6 @@ namespace fluzz::skeleton {
 
 namespace {
 
-float bezier(float s, float p0, float p1, float p2, float p3) {
-  const float u = 1 - s;
-  return u * u * u * p0 + 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s * p3;
-}
-
-float bezierSlope(float s, float p0, float p1, float p2, float p3) {
-  const float u = 1 - s;
-  return 3 * u * u * (p1 - p0) + 6 * u * s * (p2 - p1) + 3 * s * s * (p3 - p2);
-}
-
 float lerp(float from, float to, float alpha) {
   return from + (to - from) * alpha;
 }
@@ -27,25 +17,30 @@ float lerp(float from, float to, float alpha) {
 
 float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time) {
   if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
-  if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * (time - t0) / (t1 - t0);
-  // Solve x(s) = time for the curve parameter s (x is monotonic for well-formed curves) by
-  // Newton's method kept inside a shrinking bracket, then evaluate y(s).
-  float lo = 0, hi = 1;
-  float s = (time - t0) / (t1 - t0);
-  const float tolerance = (t1 - t0) * 1e-6f;
+  const float inverseSpan = 1 / (t1 - t0);
+  const float u = (time - t0) * inverseSpan;  // 0..1 between the keys
+  if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * u;
+  // The curve's time, in units of the span from t0, as a polynomial of the curve parameter s:
+  // x(s) = c3 s³ + c2 s² + c1 s (control points 0, p1, p2, 1). Solve x(s) = u (x rises for
+  // well-formed curves) by Newton's method kept inside a shrinking bracket, then evaluate y(s).
+  const float p1 = (curve.cx1 - t0) * inverseSpan, p2 = (curve.cx2 - t0) * inverseSpan;
+  const float c1 = 3 * p1, c2 = 3 * (p2 - 2 * p1), c3 = 1 + 3 * (p1 - p2);
+  float s = u, lo = 0, hi = 1;
   for (int i = 0; i < 16; ++i) {
-    const float err = bezier(s, t0, curve.cx1, curve.cx2, t1) - time;
-    if (std::fabs(err) <= tolerance) break;
+    const float err = ((c3 * s + c2) * s + c1) * s - u;
+    if (std::fabs(err) <= 1e-6f) break;
     if (err > 0)
       hi = s;
     else
       lo = s;
-    const float slope = bezierSlope(s, t0, curve.cx1, curve.cx2, t1);
+    const float slope = (3 * c3 * s + 2 * c2) * s + c1;
     float next = slope != 0 ? s - err / slope : lo;
     if (!(next > lo && next < hi)) next = (lo + hi) / 2;
     s = next;
   }
-  return bezier(s, v0, curve.cy1, curve.cy2, v1);
+  const float d1 = 3 * (curve.cy1 - v0), d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
+  const float d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
+  return ((d3 * s + d2) * s + d1) * s + v0;
 }
 
 int Timeline::keyBefore(float time) const {

@@ -842,14 +842,30 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   if (path.constantSpeed) {
     _pathChords.resize(static_cast<size_t>(curves) * kCurveChords);
     float total = 0;
+    const float* w = _pathWorld.data();
     for (int c = 0; c < curves; ++c) {
-      CurvePoint prev = curvePoint(_pathWorld.data(), n, c, 0);
-      float along = 0;
+      // The curve as a polynomial of t (Horner), from control points 3c + 1 .. 3c + 4.
+      const int i = 3 * c + 1;
+      const float* p0 = w + static_cast<ptrdiff_t>(i) * 2;
+      const float* p1 = w + static_cast<ptrdiff_t>(i + 1) * 2;
+      const float* p2 = w + static_cast<ptrdiff_t>((i + 2) % n) * 2;  // a closed path's last curve
+      const float* p3 = w + static_cast<ptrdiff_t>((i + 3) % n) * 2;  // ends at vertices 0 and 1
+      float coefficients[2][3];
+      for (int axis = 0; axis < 2; ++axis) {
+        coefficients[axis][0] = 3 * (p1[axis] - p0[axis]);
+        coefficients[axis][1] = 3 * (p0[axis] - 2 * p1[axis] + p2[axis]);
+        coefficients[axis][2] = p3[axis] - p0[axis] + 3 * (p1[axis] - p2[axis]);
+      }
+      float prevX = 0, prevY = 0, along = 0;  // relative to p0
+      float* chords = _pathChords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
       for (int k = 1; k <= kCurveChords; ++k) {
-        const CurvePoint p = curvePoint(_pathWorld.data(), n, c, static_cast<float>(k) / kCurveChords);
-        along += std::sqrt((p.x - prev.x) * (p.x - prev.x) + (p.y - prev.y) * (p.y - prev.y));
-        _pathChords[static_cast<size_t>(c * kCurveChords + k - 1)] = along;
-        prev = p;
+        const float t = static_cast<float>(k) * (1.0f / kCurveChords);
+        const float x = ((coefficients[0][2] * t + coefficients[0][1]) * t + coefficients[0][0]) * t;
+        const float y = ((coefficients[1][2] * t + coefficients[1][1]) * t + coefficients[1][0]) * t;
+        along += std::sqrt((x - prevX) * (x - prevX) + (y - prevY) * (y - prevY));
+        chords[k - 1] = along;
+        prevX = x;
+        prevY = y;
       }
       total += along;
       _pathCurveLengths[static_cast<size_t>(c)] = total;
