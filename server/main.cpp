@@ -5,7 +5,7 @@
 //   fluzz-server account add --db fluzz.db --email a@b.c --phone +886912345678 [--nickname N] [--no-key]
 //   fluzz-server account disable --db fluzz.db --email a@b.c
 //   fluzz-server account enable --db fluzz.db --email a@b.c
-//   fluzz-server outbox --db fluzz.db
+//   fluzz-server outbox --db fluzz.db [--clock-file F]
 //
 // The achievements page key comes from --achievement-key or the FLUZZ_ACHIEVEMENT_KEY
 // environment variable (the environment keeps it out of the process list).
@@ -14,9 +14,11 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -95,6 +97,8 @@ ServerOptions serverOptions(const Args& args) {
   o.clockFile = args.get("clock-file");
   o.starterPet = args.get("starter-pet", o.starterPet);
   o.smsSender = args.get("sms", o.smsSender);
+  o.outboxMinutes = args.integer("outbox-minutes", o.outboxMinutes);
+  o.housekeepingSeconds = args.integer("housekeeping-seconds", o.housekeepingSeconds);
   o.tokenTtlSeconds = static_cast<int64_t>(args.integer("token-ttl-minutes", 30 * 24 * 60)) * 60;
   o.maxBodyBytes = static_cast<size_t>(args.integer("max-body", static_cast<int>(o.maxBodyBytes)));
   o.threads = args.integer("threads", o.threads);
@@ -116,9 +120,20 @@ int serve(FluzzServer& server) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGUSR1);
   std::atomic<bool> finished{false};
-  std::jthread watcher([&server, &finished, signals] {
-    int received = 0;
-    sigwait(&signals, &received);
+  const timespec period{server.options().housekeepingSeconds, 0};
+  std::jthread watcher([&server, &finished, signals, period] {
+    // Between signals the watcher does the periodic upkeep.
+    int received = -1;
+    while (received < 0) {
+      received = sigtimedwait(&signals, nullptr, &period);
+      if (received < 0 && errno == EAGAIN) {
+        try {
+          server.housekeeping();
+        } catch (const std::exception& e) {
+          logEvent("housekeeping_failed", {{"reason", e.what()}});
+        }
+      }
+    }
     if (received != SIGUSR1) logEvent("shutdown", {{"signal", received == SIGTERM ? "SIGTERM" : "SIGINT"}});
     // A signal that lands before the listener runs finds nothing to stop yet; keep asking.
     while (!finished) {
@@ -169,11 +184,13 @@ int accountCommand(int argc, char** argv) {
   throw std::runtime_error("unknown account sub-command: " + sub);
 }
 
+// Lists the messages still within their time (expired ones are dropped first). --clock-file
+// reads "now" from the same file as a test server does.
 int outboxCommand(int argc, char** argv) {
   Args args = parse(argc, argv, 2);
   auto db = Database::open(args.require("db"));
   Catalog catalog;
-  auto clock = makeSystemClock();
+  auto clock = args.has("clock-file") ? makeFileClock(args.get("clock-file")) : makeSystemClock();
   Store store(*db, catalog, *clock, "");
   for (const auto& m : store.outbox())
     std::cout << m.id << "\t" << isoUtc(m.createdAt) << "\t" << m.phone << "\t" << m.body << "\n";
@@ -207,12 +224,13 @@ void usage() {
       << "usage:\n"
          "  fluzz-server serve --port N --db FILE --content DIR [--host H] [--public-url URL]\n"
          "        [--achievement-key K] [--settings-file settings.json] [--clock-file F] [--threads N]\n"
-         "        [--max-body BYTES] [--token-ttl-minutes N] [--sms outbox|failing]\n"
+         "        [--max-body BYTES] [--token-ttl-minutes N] [--sms outbox|failing] [--outbox-minutes N]\n"
          "        [--login-failures N] [--address-requests N] [--reminders N] [--starter-pet ID] [--quiet]\n"
+         "        [--housekeeping-seconds N]\n"
          "  fluzz-server demo  (same options as serve)\n"
          "  fluzz-server account add --db FILE --email E [--phone P] [--nickname N] [--no-key]\n"
          "  fluzz-server account disable|enable --db FILE --email E\n"
-         "  fluzz-server outbox --db FILE\n";
+         "  fluzz-server outbox --db FILE [--clock-file F]\n";
 }
 
 }  // namespace

@@ -54,6 +54,13 @@ CREATE TABLE sms_outbox (
   created_at INTEGER NOT NULL
 );
 )sql",
+    // Outbox rows carry clear-text keys, so each one now has an end of life. Rows written before
+    // get the default retention from their creation.
+    R"sql(
+ALTER TABLE sms_outbox ADD COLUMN expires_at INTEGER NOT NULL DEFAULT 0;
+UPDATE sms_outbox SET expires_at = created_at + 1800;
+CREATE INDEX sms_outbox_by_expiry ON sms_outbox(expires_at);
+)sql",
 };
 
 }  // namespace

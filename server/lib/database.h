@@ -105,7 +105,7 @@ class Database {
     return fn(*_connection);
   }
 
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
  private:
   explicit Database(sqlite3* db);

@@ -88,6 +88,8 @@ FluzzServer::FluzzServer(ServerOptions options)
   if (_options.dbPath.empty()) throw std::runtime_error("--db is required");
   if (_options.contentDir.empty()) throw std::runtime_error("--content is required");
   if (_options.threads < 1) throw std::runtime_error("--threads must be at least 1");
+  if (_options.outboxMinutes < 1) throw std::runtime_error("--outbox-minutes must be at least 1");
+  if (_options.housekeepingSeconds < 1) throw std::runtime_error("--housekeeping-seconds must be at least 1");
   setLogEnabled(_options.requestLog);
   _clock = _options.clockFile.empty() ? makeSystemClock() : makeFileClock(_options.clockFile);
   _db = Database::open(_options.dbPath);
@@ -103,8 +105,9 @@ FluzzServer::FluzzServer(ServerOptions options)
                        {"achievements", _catalog.achievements.size()}});
 
   _store = std::make_unique<Store>(*_db, _catalog, *_clock, _options.starterPet);
+  housekeeping();  // messages that expired while the server was down
   if (_options.smsSender == "outbox")
-    _sms = std::make_unique<OutboxSmsSender>(*_store);
+    _sms = std::make_unique<OutboxSmsSender>(*_store, static_cast<int64_t>(_options.outboxMinutes) * 60);
   else if (_options.smsSender == "failing")
     _sms = std::make_unique<FailingSmsSender>();
   else
@@ -151,6 +154,11 @@ bool FluzzServer::run() {
 
 void FluzzServer::stop() {
   if (_http.is_running()) _http.stop();
+}
+
+void FluzzServer::housekeeping() {
+  int dropped = _store->purgeOutbox();
+  if (dropped > 0) logEvent("sms_outbox_expired", {{"rows", dropped}});
 }
 
 void FluzzServer::routes() {

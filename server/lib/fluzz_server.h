@@ -38,6 +38,8 @@ struct ServerOptions {
   std::string clockFile;                       // non-empty: server time is read from this file
   std::string starterPet = "fluzz_001";
   std::string smsSender = "outbox";  // "outbox" or "failing"
+  int outboxMinutes = 30;            // how long an outbox message (a key in clear) is kept
+  int housekeepingSeconds = 60;      // period of housekeeping() while serving
   int64_t tokenTtlSeconds = 30 * 24 * 3600;
   size_t maxBodyBytes = 16 * 1024;
   int threads = 64;                 // one per open connection: a kept-alive connection holds its worker
@@ -63,9 +65,13 @@ class FluzzServer {
   bool run();
   // Safe from any thread, including a signal-watching one.
   void stop();
+  // Periodic upkeep: drops outbox messages past their time. Safe from any thread; the caller
+  // decides the period (`serve` runs it once a minute).
+  void housekeeping();
 
   int port() const { return _port; }
   const std::string& publicUrl() const { return _publicUrl; }
+  const ServerOptions& options() const { return _options; }
   Store& store() { return *_store; }
   const Catalog& catalog() const { return _catalog; }
 

@@ -11,8 +11,8 @@ std::string maskPhone(const std::string& phone) {
 
 bool OutboxSmsSender::send(const std::string& phone, const std::string& text) {
   try {
-    int64_t id = _store.addOutbox(phone, text);
-    logEvent("sms_outbox", {{"outbox_id", id}, {"phone", maskPhone(phone)}});
+    int64_t id = _store.addOutbox(phone, text, _keepSeconds);
+    logEvent("sms_outbox", {{"outbox_id", id}, {"phone", maskPhone(phone)}, {"kept_seconds", _keepSeconds}});
     return true;
   } catch (const std::exception& e) {
     logEvent("sms_outbox_failed", {{"reason", e.what()}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace fluzz::server {
@@ -15,15 +16,17 @@ class SmsSender {
 };
 
 // The local stand-in for an SMS gateway: the message goes into the database's outbox table,
-// where the operator reads it with `fluzz-server outbox`. The log line names the outbox row and
-// the last digits of the phone, never the text, since the text carries a key.
+// where the operator reads it with `fluzz-server outbox`, for `keepSeconds` only, since the
+// text carries a key in clear. The log line names the outbox row and the last digits of the
+// phone, never the text.
 class OutboxSmsSender final : public SmsSender {
  public:
-  explicit OutboxSmsSender(Store& store) : _store(store) {}
+  OutboxSmsSender(Store& store, int64_t keepSeconds) : _store(store), _keepSeconds(keepSeconds) {}
   bool send(const std::string& phone, const std::string& text) override;
 
  private:
   Store& _store;
+  const int64_t _keepSeconds;
 };
 
 // A gateway that is down: every message fails (used to exercise the failure answer).

@@ -279,22 +279,39 @@ DrawOutcome Store::draw(const std::string& accountId) {
   });
 }
 
-int64_t Store::addOutbox(const std::string& phone, const std::string& body) {
+static int deleteExpiredOutbox(Connection& c, int64_t now) {
+  auto st = c.prepare("DELETE FROM sms_outbox WHERE expires_at <= ?1");
+  st.bind(1, now).run();
+  return c.changes();
+}
+
+int64_t Store::addOutbox(const std::string& phone, const std::string& body, int64_t keepSeconds) {
   int64_t now = _clock.nowSeconds();
   return _db.run([&](Connection& c) {
-    auto st = c.prepare("INSERT INTO sms_outbox (phone, body, created_at) VALUES (?1, ?2, ?3)");
-    st.bind(1, phone).bind(2, body).bind(3, now).run();
-    return c.lastInsertRowId();
+    return c.transaction([&] {
+      deleteExpiredOutbox(c, now);
+      auto st =
+          c.prepare("INSERT INTO sms_outbox (phone, body, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
+      st.bind(1, phone).bind(2, body).bind(3, now).bind(4, now + keepSeconds).run();
+      return c.lastInsertRowId();
+    });
   });
 }
 
 std::vector<OutboxMessage> Store::outbox() {
+  int64_t now = _clock.nowSeconds();
   return _db.run([&](Connection& c) {
+    deleteExpiredOutbox(c, now);
     std::vector<OutboxMessage> out;
-    auto st = c.prepare("SELECT id, phone, body, created_at FROM sms_outbox ORDER BY id");
-    while (st.step()) out.push_back({st.int64(0), st.text(1), st.text(2), st.int64(3)});
+    auto st = c.prepare("SELECT id, phone, body, created_at, expires_at FROM sms_outbox ORDER BY id");
+    while (st.step()) out.push_back({st.int64(0), st.text(1), st.text(2), st.int64(3), st.int64(4)});
     return out;
   });
+}
+
+int Store::purgeOutbox() {
+  int64_t now = _clock.nowSeconds();
+  return _db.run([&](Connection& c) { return deleteExpiredOutbox(c, now); });
 }
 
 }  // namespace fluzz::server

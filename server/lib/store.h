@@ -51,6 +51,7 @@ struct OutboxMessage {
   std::string phone;
   std::string body;
   int64_t createdAt = 0;
+  int64_t expiresAt = 0;
 };
 
 // The server's data operations. Each public call is one trip through the database's serialised
@@ -89,9 +90,13 @@ class Store {
   std::vector<CollectionEntry> collection(const std::string& accountId);
   DrawOutcome draw(const std::string& accountId);
 
-  // --- SMS outbox
-  int64_t addOutbox(const std::string& phone, const std::string& body);
+  // --- SMS outbox (its messages hold clear-text keys, so each row lives `keepSeconds` only)
+  // Stores a message until now + keepSeconds, dropping the expired ones; answers its row id.
+  int64_t addOutbox(const std::string& phone, const std::string& body, int64_t keepSeconds);
+  // The messages still within their time, after dropping the expired ones.
   std::vector<OutboxMessage> outbox();
+  // Drops every message past its time; answers how many.
+  int purgeOutbox();
 
  private:
   void ensureGameState(Connection& c, const std::string& accountId, int64_t now);

@@ -289,6 +289,98 @@ TEST(AccountServer, KeyReminderIssuesANewKeyThroughTheOutbox) {
   EXPECT_NE(log.find("sms_outbox"), std::string::npos);
 }
 
+// The outbox table as it is on disk, read without the outbox reader's own clean-up.
+struct OutboxRows {
+  int count = 0;
+  std::string bodies;
+};
+OutboxRows outboxRows(const std::filesystem::path& db) {
+  auto database = Database::open(db.string());
+  return database->run([](Connection& c) {
+    auto st = c.prepare("SELECT COUNT(*), COALESCE(group_concat(body, '|'), '') FROM sms_outbox");
+    st.step();
+    return OutboxRows{static_cast<int>(st.int64(0)), st.text(1)};
+  });
+}
+
+// Asks for a key reminder and answers the key the outbox reader shows last, at the server's clock.
+std::string remind(ServerProcess& server) {
+  auto [status, body] = server.post("/account/sendappkey",
+                                    json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump());
+  EXPECT_EQ(status, 200) << body;
+  auto outbox = runServerCommand(
+      {"outbox", "--db", server.dbPath().string(), "--clock-file", (server.dir() / "clock").string()});
+  const std::string marker = "Your Fluzz app key: ";
+  size_t pos = outbox.out.rfind(marker);
+  if (pos == std::string::npos) return {};
+  return outbox.out.substr(pos + marker.size(), outbox.out.find('\n', pos) - pos - marker.size());
+}
+
+std::string outboxListing(ServerProcess& server) {
+  return runServerCommand(
+             {"outbox", "--db", server.dbPath().string(), "--clock-file", (server.dir() / "clock").string()})
+      .out;
+}
+
+// An outbox message holds a key in clear, so it is kept for --outbox-minutes only: dropped when
+// the next message is stored, when the server starts, every housekeeping period, and when the
+// outbox is read; never written to the log.
+TEST(AccountServer, OutboxMessagesLiveOnlyAsLongAsTheSettingSays) {
+  TempDir keep;
+  const auto db = keep.path() / "fluzz.db";
+  std::string first;
+  std::string second;
+  {
+    ServerProcess server({"--outbox-minutes", "10"}, db);
+    server.addAccount("amy@example.org");
+    server.setClock(kStartTime - 3600);
+    first = remind(server);
+    ASSERT_FALSE(first.empty());
+    server.advanceMinutes(9);
+    EXPECT_NE(outboxListing(server).find(first), std::string::npos);
+    EXPECT_EQ(outboxRows(db).count, 1);
+
+    server.advanceMinutes(2);
+    second = remind(server);
+    ASSERT_FALSE(second.empty());
+    OutboxRows rows = outboxRows(db);
+    EXPECT_EQ(rows.count, 1);
+    EXPECT_EQ(rows.bodies.find(first), std::string::npos);
+    EXPECT_NE(rows.bodies.find(second), std::string::npos);
+    EXPECT_EQ(server.log().find(first), std::string::npos);
+    EXPECT_EQ(server.log().find(second), std::string::npos);
+  }
+  {
+    // Restarted an hour later: the second message expired while the server was down.
+    ServerProcess restarted({"--outbox-minutes", "10"}, db);
+    EXPECT_EQ(outboxRows(db).count, 0);
+    EXPECT_FALSE(restarted.login("amy@example.org", second).empty());
+  }
+  {
+    // Left alone, the server drops a message once its time is up.
+    ServerProcess idle({"--outbox-minutes", "10", "--housekeeping-seconds", "1"}, db);
+    ASSERT_FALSE(remind(idle).empty());
+    EXPECT_EQ(outboxRows(db).count, 1);
+    idle.advanceMinutes(11);
+    int count = 1;
+    for (int i = 0; i < 100 && count != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      count = outboxRows(db).count;
+    }
+    EXPECT_EQ(count, 0);
+  }
+}
+
+TEST(OperatorCommands, OutboxRetentionMustBeAtLeastAMinute) {
+  ServerProcess server;
+  auto result = runServerUntilExit({"serve", "--port", "0", "--db", server.dbPath().string(), "--content",
+                                    (server.dir() / "content").string(), "--outbox-minutes", "0"},
+                                   std::chrono::seconds(15));
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("--outbox-minutes must be at least 1"), std::string::npos) << result.err;
+}
+
 TEST(AccountServer, AFailedSmsKeepsTheOldKey) {
   ServerProcess server({"--sms", "failing"});
   std::string key = server.addAccount("bo@example.org");
