@@ -25,7 +25,18 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
   // well-formed curves) by Newton's method kept inside a shrinking bracket, then evaluate y(s).
   const float p1 = (curve.cx1 - t0) * inverseSpan, p2 = (curve.cx2 - t0) * inverseSpan;
   const float c1 = 3 * p1, c2 = 3 * (p2 - 2 * p1), c3 = 1 + 3 * (p1 - p2);
-  float s = u, lo = 0, hi = 1;
+  // Two steps of Halley's method from s = u settle ordinary easing curves to float precision;
+  // anything they leave unsettled (steep or folded curves) goes on to the bracketed search.
+  float s = u;
+  for (int i = 0; i < 2; ++i) {
+    const float f = ((c3 * s + c2) * s + c1) * s - u;
+    const float f1 = (3 * c3 * s + 2 * c2) * s + c1;
+    const float f2 = 6 * c3 * s + 2 * c2;
+    const float denominator = 2 * f1 * f1 - f * f2;
+    if (denominator == 0) break;
+    s = std::clamp(s - 2 * f * f1 / denominator, 0.0f, 1.0f);
+  }
+  float lo = 0, hi = 1;
   for (int i = 0; i < 16; ++i) {
     const float err = ((c3 * s + c2) * s + c1) * s - u;
     if (std::fabs(err) <= 1e-6f) break;
