@@ -740,9 +740,9 @@ struct CurvePoint {
   float x, y, dx, dy;
 };
 
-CurvePoint curvePoint(const float* w, int n, int c, float t) {
+CurvePoint curvePoint(const float* w, int n, int c, float t, bool derivative) {
   const int i = 3 * c + 1;
-  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>((i + k) % n) * 2; };
+  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
   const float *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
   const float u = 1 - t;
   const float w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
@@ -750,6 +750,11 @@ CurvePoint curvePoint(const float* w, int n, int c, float t) {
   CurvePoint out;
   out.x = w0 * p0[0] + w1 * p1[0] + w2 * p2[0] + w3 * p3[0];
   out.y = w0 * p0[1] + w1 * p1[1] + w2 * p2[1] + w3 * p3[1];
+  if (!derivative) {
+    out.dx = 1;
+    out.dy = 0;
+    return out;
+  }
   out.dx = d0 * (p1[0] - p0[0]) + d1 * (p2[0] - p1[0]) + d2 * (p3[0] - p2[0]);
   out.dy = d0 * (p1[1] - p0[1]) + d1 * (p2[1] - p1[1]) + d2 * (p3[1] - p2[1]);
   if (out.dx * out.dx + out.dy * out.dy < 1e-12f) {
@@ -770,8 +775,9 @@ CurvePoint curvePoint(const float* w, int n, int c, float t) {
 void normalize(float& x, float& y) {
   const float len = std::sqrt(x * x + y * y);
   if (len > 0) {
-    x /= len;
-    y /= len;
+    const float inverse = 1 / len;
+    x *= inverse;
+    y *= inverse;
   } else {
     x = 1;
     y = 0;
@@ -780,16 +786,19 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
-Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s) const {
+Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s, bool tangent) const {
   const float* w = _pathWorld.data();
   const int n = static_cast<int>(_pathWorld.size() / 2);
-  const std::vector<float>& lengths = _pathCurveLengths;
-  const int curves = static_cast<int>(lengths.size());
-  const float total = lengths.back();
-  PathSample out;
+  const float* lengths = _pathCurveLengths.data();
+  const int curves = static_cast<int>(_pathCurveLengths.size());
+  const float total = lengths[curves - 1];
   if (path.closed) {
-    s = std::fmod(s, total);
+    if (s >= total) s -= total;
     if (s < 0) s += total;
+    if (!(s >= 0 && s < total)) {  // more than one lap away
+      s = std::fmod(s, total);
+      if (s < 0) s += total;
+    }
   } else if (s < 0 || s > total) {
     // Before the start the path goes on straight from its first point away from the handle
     // after it, reversed; past the end straight on from its last point's handle before it.
@@ -801,10 +810,14 @@ Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s) c
     const float beyond = s < 0 ? s : s - total;
     return {p[0] + dx * beyond, p[1] + dy * beyond, dx, dy};
   }
-  const int c = std::min(
-      static_cast<int>(std::lower_bound(lengths.begin(), lengths.end(), s) - lengths.begin()), curves - 1);
-  const float start = c == 0 ? 0 : lengths[static_cast<size_t>(c - 1)];
-  const float span = lengths[static_cast<size_t>(c)] - start;
+  // The curve holding s: the first whose end lies at or past it. Bones are placed in order, so
+  // the search starts from the curve of the last sample.
+  int c = std::clamp(_pathCurve, 0, curves - 1);
+  while (c > 0 && lengths[c - 1] >= s) --c;
+  while (c < curves - 1 && lengths[c] < s) ++c;
+  _pathCurve = c;
+  const float start = c == 0 ? 0 : lengths[c - 1];
+  const float span = lengths[c] - start;
   float t;
   if (!path.constantSpeed) {
     t = span > 0 ? (s - start) / span : 0;
@@ -812,15 +825,15 @@ Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s) c
     // Chord k of curve c ends kCurveChords * c + k into _pathChords (lengths from the curve's start).
     const float* chords = _pathChords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
     const float local = s - start;
-    int k = static_cast<int>(std::lower_bound(chords, chords + kCurveChords, local) - chords);
-    k = std::min(k, kCurveChords - 1);
+    int k = 0;
+    while (k < kCurveChords - 1 && chords[k] < local) ++k;
     const float from = k == 0 ? 0 : chords[k - 1];
     const float chord = chords[k] - from;
-    t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) / kCurveChords;
+    t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
   }
-  const CurvePoint p = curvePoint(w, n, c, std::clamp(t, 0.0f, 1.0f));
-  out = {p.x, p.y, p.dx, p.dy};
-  normalize(out.dirX, out.dirY);
+  const CurvePoint p = curvePoint(w, n, c, std::clamp(t, 0.0f, 1.0f), tangent);
+  PathSample out{p.x, p.y, p.dx, p.dy};
+  if (tangent) normalize(out.dirX, out.dirY);
   return out;
 }
 
@@ -924,7 +937,8 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float offset =
       data.offsetRotation * kDegRad * sign(pathBone.a * pathBone.d - pathBone.b * pathBone.c);
   const float offsetCos = std::cos(offset), offsetSin = std::sin(offset);
-  PathSample here = samplePath(path, _pathDistances[0]);
+  _pathCurve = 0;
+  PathSample here = samplePath(path, _pathDistances[0], true);
   float startX = here.x, startY = here.y;
   for (size_t i = 0; i < count; ++i) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
@@ -934,12 +948,13 @@ void Skeleton::applyPath(const PathConstraint& pc) {
     // tangent there when it coincides with this one).
     float ux = here.dirX, uy = here.dirY, nextX = startX, nextY = startY;
     if (!tangents) {
-      const PathSample next = samplePath(path, _pathDistances[i + 1]);
+      const bool touching = _pathDistances[i + 1] == _pathDistances[i];
+      const PathSample next = samplePath(path, _pathDistances[i + 1], touching);
       nextX = next.x;
       nextY = next.y;
       if (i + 1 < count) here = next;
       const float dx = next.x - startX, dy = next.y - startY;
-      if (_pathDistances[i + 1] == _pathDistances[i]) {
+      if (touching) {
         ux = next.dirX;
         uy = next.dirY;
       } else {
@@ -953,7 +968,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
         bone.c *= f;
       }
     } else if (i + 1 < count) {
-      here = samplePath(path, _pathDistances[i + 1]);
+      here = samplePath(path, _pathDistances[i + 1], true);
       nextX = here.x;
       nextY = here.y;
     }

@@ -197,8 +197,9 @@ class Skeleton {
     float x = 0, y = 0, dirX = 1, dirY = 0;
   };
   // The point at distance s along the path whose world vertices and lengths applyPath has just
-  // measured; open paths go on straight past their ends, closed ones wrap.
-  PathSample samplePath(const PathAttachment& path, float s) const;
+  // measured; open paths go on straight past their ends, closed ones wrap. Without `tangent`
+  // the direction is left at (1, 0).
+  PathSample samplePath(const PathAttachment& path, float s, bool tangent) const;
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
@@ -212,6 +213,7 @@ class Skeleton {
   // nothing: world vertices, length up to the end of each curve, lengths along each curve's
   // chords, the bones' world lengths and their distances along the path.
   std::vector<float> _pathWorld, _pathCurveLengths, _pathChords, _pathBoneLengths, _pathDistances;
+  mutable int _pathCurve = 0;  // curve of the last path sample, where the next search starts
   const Skin* _skin = nullptr;
 };
 
