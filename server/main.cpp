@@ -58,8 +58,14 @@ struct Args {
     auto it = values.find(name);
     if (it == values.end()) return fallback;
     size_t used = 0;
-    int value = std::stoi(it->second, &used);
-    if (used != it->second.size()) throw std::runtime_error("--" + name + " needs a whole number");
+    int value = 0;
+    try {
+      value = std::stoi(it->second, &used);
+    } catch (const std::logic_error&) {  // not a number, or out of range
+      used = 0;
+    }
+    if (used == 0 || used != it->second.size())
+      throw std::runtime_error("--" + name + " needs a whole number");
     return value;
   }
 };
