@@ -303,23 +303,22 @@ OutboxRows outboxRows(const std::filesystem::path& db) {
   });
 }
 
+std::string outboxListing(ServerProcess& server) {
+  return runServerCommand(
+             {"outbox", "--db", server.dbPath().string(), "--clock-file", (server.dir() / "clock").string()})
+      .out;
+}
+
 // Asks for a key reminder and answers the key the outbox reader shows last, at the server's clock.
 std::string remind(ServerProcess& server) {
   auto [status, body] = server.post("/account/sendappkey",
                                     json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump());
   EXPECT_EQ(status, 200) << body;
-  auto outbox = runServerCommand(
-      {"outbox", "--db", server.dbPath().string(), "--clock-file", (server.dir() / "clock").string()});
+  const std::string listing = outboxListing(server);
   const std::string marker = "Your Fluzz app key: ";
-  size_t pos = outbox.out.rfind(marker);
+  size_t pos = listing.rfind(marker);
   if (pos == std::string::npos) return {};
-  return outbox.out.substr(pos + marker.size(), outbox.out.find('\n', pos) - pos - marker.size());
-}
-
-std::string outboxListing(ServerProcess& server) {
-  return runServerCommand(
-             {"outbox", "--db", server.dbPath().string(), "--clock-file", (server.dir() / "clock").string()})
-      .out;
+  return listing.substr(pos + marker.size(), listing.find('\n', pos) - pos - marker.size());
 }
 
 // An outbox message holds a key in clear, so it is kept for --outbox-minutes only: dropped when
