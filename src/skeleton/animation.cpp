@@ -15,43 +15,88 @@ float lerp(float from, float to, float alpha) {
 
 }  // namespace
 
-float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time) {
+namespace {
+
+// The curve's time, in units of the span between the keys, as a polynomial of the curve
+// parameter s: x(s) = c3 s³ + c2 s² + c1 s (control points 0, p1, p2, 1).
+struct CurveTime {
+  float c1, c2, c3;
+  CurveTime(const CurveSegment& curve, float t0, float inverseSpan) {
+    const float p1 = (curve.cx1 - t0) * inverseSpan, p2 = (curve.cx2 - t0) * inverseSpan;
+    c1 = 3 * p1;
+    c2 = 3 * (p2 - 2 * p1);
+    c3 = 1 + 3 * (p1 - p2);
+  }
+  float error(float s, float u) const { return ((c3 * s + c2) * s + c1) * s - u; }
+  float slope(float s) const { return (3 * c3 * s + 2 * c2) * s + c1; }
+
+  // s with x(s) = u (x rises for well-formed curves), from a first guess: Newton's method kept
+  // inside a shrinking bracket.
+  float solve(float u, float s) const {
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 16; ++i) {
+      const float err = error(s, u);
+      if (std::fabs(err) <= 1e-6f) break;
+      if (err > 0)
+        hi = s;
+      else
+        lo = s;
+      const float d = slope(s);
+      float next = d != 0 ? s - err / d : lo;
+      if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+      s = next;
+    }
+    return s;
+  }
+};
+
+}  // namespace
+
+float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
+                    const float* tables) {
   if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
   const float inverseSpan = 1 / (t1 - t0);
   const float u = (time - t0) * inverseSpan;  // 0..1 between the keys
   if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * u;
-  // The curve's time, in units of the span from t0, as a polynomial of the curve parameter s:
-  // x(s) = c3 s³ + c2 s² + c1 s (control points 0, p1, p2, 1). Solve x(s) = u (x rises for
-  // well-formed curves) by Newton's method kept inside a shrinking bracket, then evaluate y(s).
-  const float p1 = (curve.cx1 - t0) * inverseSpan, p2 = (curve.cx2 - t0) * inverseSpan;
-  const float c1 = 3 * p1, c2 = 3 * (p2 - 2 * p1), c3 = 1 + 3 * (p1 - p2);
-  // Two steps of Halley's method from s = u settle ordinary easing curves to float precision;
-  // anything they leave unsettled (steep or folded curves) goes on to the bracketed search.
-  float s = u;
-  for (int i = 0; i < 2; ++i) {
-    const float f = ((c3 * s + c2) * s + c1) * s - u;
-    const float f1 = (3 * c3 * s + 2 * c2) * s + c1;
-    const float f2 = 6 * c3 * s + 2 * c2;
-    const float denominator = 2 * f1 * f1 - f * f2;
-    if (denominator == 0) break;
-    s = std::clamp(s - 2 * f * f1 / denominator, 0.0f, 1.0f);
-  }
-  float lo = 0, hi = 1;
-  for (int i = 0; i < 16; ++i) {
-    const float err = ((c3 * s + c2) * s + c1) * s - u;
-    if (std::fabs(err) <= 1e-6f) break;
-    if (err > 0)
-      hi = s;
-    else
-      lo = s;
-    const float slope = (3 * c3 * s + 2 * c2) * s + c1;
-    float next = slope != 0 ? s - err / slope : lo;
-    if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    s = next;
+  const CurveTime x(curve, t0, inverseSpan);
+  float s;
+  if (tables && curve.table >= 0) {
+    // The tabulated parameter, then one Newton step; the bracketed search only if that is not
+    // yet exact (near a vertical tangent).
+    const float* table = tables + curve.table;
+    const float at = std::clamp(u, 0.0f, 1.0f) * kCurveTableSteps;
+    const int j = std::min(static_cast<int>(at), kCurveTableSteps - 1);
+    s = table[j] + (table[j + 1] - table[j]) * (at - static_cast<float>(j));
+    const float d = x.slope(s);
+    if (d > 0) s = std::clamp(s - x.error(s, u) / d, 0.0f, 1.0f);
+    if (!(std::fabs(x.error(s, u)) <= 1e-6f)) s = x.solve(u, s);
+  } else {
+    s = x.solve(u, u);
   }
   const float d1 = 3 * (curve.cy1 - v0), d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
   const float d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
   return ((d3 * s + d2) * s + d1) * s + v0;
+}
+
+void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std::vector<float>& times,
+                    std::vector<float>& tables) {
+  tables.clear();
+  for (size_t k = 0; k + 1 < times.size(); ++k) {
+    const float t0 = times[k], t1 = times[k + 1];
+    for (int i = 0; i < valueCount; ++i) {
+      CurveSegment& curve = curves[k * static_cast<size_t>(valueCount) + static_cast<size_t>(i)];
+      curve.table = -1;
+      if (curve.type != CurveType::Bezier || !(t1 > t0)) continue;
+      const CurveTime x(curve, t0, 1 / (t1 - t0));
+      curve.table = static_cast<int32_t>(tables.size());
+      float s = 0;
+      for (int j = 0; j <= kCurveTableSteps; ++j) {
+        const float u = static_cast<float>(j) / kCurveTableSteps;
+        s = x.solve(u, j == 0 ? 0 : std::max(s, u));
+        tables.push_back(s);
+      }
+    }
+  }
 }
 
 int Timeline::keyBefore(float time) const {
@@ -69,7 +114,7 @@ bool CurveTimeline::sample(float time, float* out) const {
   }
   for (int i = 0; i < n; ++i) {
     out[i] = evaluateCurve(curves[k * n + i], times[k], values[k * n + i], times[k + 1],
-                           values[(k + 1) * n + i], time);
+                           values[(k + 1) * n + i], time, curveTables.data());
   }
   return true;
 }
@@ -267,7 +312,7 @@ void DeformTimeline::apply(Skeleton& skeleton, float, float time, float alpha, E
     return;
   }
   const std::vector<float>& to = offsets[k + 1];
-  const float p = evaluateCurve(curves[k], times[k], 0, times[k + 1], 1, time);
+  const float p = evaluateCurve(curves[k], times[k], 0, times[k + 1], 1, time, curveTables.data());
   for (size_t i = 0; i < n; ++i) s.deform[i] = lerp(s.deform[i], lerp(from[i], to[i], p), alpha);
 }
 
@@ -302,7 +347,10 @@ void EventTimeline::propertyIds(std::vector<uint64_t>& out) const {
 
 Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration)
     : _name(std::move(name)), _timelines(std::move(timelines)), _duration(duration) {
-  for (const auto& t : _timelines) t->propertyIds(_properties);
+  for (const auto& t : _timelines) {
+    t->prepare();
+    t->propertyIds(_properties);
+  }
   std::sort(_properties.begin(), _properties.end());
   _properties.erase(std::unique(_properties.begin(), _properties.end()), _properties.end());
 }

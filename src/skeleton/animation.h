@@ -48,10 +48,23 @@ enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 struct CurveSegment {
   CurveType type = CurveType::Linear;
   float cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  // Bézier: offset of its parameter table in the owning timeline's curveTables, -1 = none.
+  int32_t table = -1;
 };
 
-// Value at `time` of the curve between keys (t0, v0) and (t1, v1); t0 <= time <= t1.
-float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time);
+// Bézier parameters tabulated per curve: the curve parameter at kCurveTableSteps + 1 evenly
+// spaced times between the keys, a start close enough that one Newton step is exact.
+constexpr int kCurveTableSteps = 16;
+
+// Value at `time` of the curve between keys (t0, v0) and (t1, v1); t0 <= time <= t1. `tables`
+// holds the parameter tables the segment refers to (null: solve without them).
+float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
+                    const float* tables = nullptr);
+
+// Tabulates every Bézier segment of `curves` (valueCount per key, from key k to k + 1) into
+// `tables` and records the offsets in the segments.
+void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std::vector<float>& times,
+                    std::vector<float>& tables);
 
 // What a timeline animates; two timelines with the same property id conflict when mixed.
 enum class Property : uint32_t {
@@ -90,6 +103,8 @@ class Timeline {
                      EventSink* events) const = 0;
   virtual void propertyIds(std::vector<uint64_t>& out) const = 0;
   float lastKeyTime() const { return times.empty() ? 0 : times.back(); }
+  // Precomputes what evaluation needs (curve tables); called once, when the animation is built.
+  virtual void prepare() {}
   // Event timelines are applied over a time range rather than at a time.
   bool firesEvents() const { return _firesEvents; }
 
@@ -108,10 +123,12 @@ class CurveTimeline : public Timeline {
   explicit CurveTimeline(int valueCount) : valueCount(valueCount) {}
   // Writes the values at `time` to out[0..valueCount); false before the first key.
   bool sample(float time, float* out) const;
+  void prepare() override { tabulateCurves(curves, valueCount, times, curveTables); }
 
   int valueCount;
   std::vector<float> values;
   std::vector<CurveSegment> curves;
+  std::vector<float> curveTables;
 };
 
 // rotate / translate(x|y) / scale(x|y) / shear(x|y) of one bone. Rotation, translation and shear
@@ -188,10 +205,12 @@ class DeformTimeline : public Timeline {
   DeformTimeline(int slot, const VertexAttachment* attachment) : slot(slot), attachment(attachment) {}
   void apply(Skeleton& skeleton, float lastTime, float time, float alpha, EventSink* events) const override;
   void propertyIds(std::vector<uint64_t>& out) const override;
+  void prepare() override { tabulateCurves(curves, 1, times, curveTables); }
   int slot;
   const VertexAttachment* attachment;
   std::vector<std::vector<float>> offsets;  // per key, deformLength() floats
   std::vector<CurveSegment> curves;
+  std::vector<float> curveTables;
 };
 
 class DrawOrderTimeline : public Timeline {
