@@ -78,17 +78,17 @@ void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
   const float sx = skeleton.scaleX;
   const float sy = skeleton.scaleY;
-  const float rx = (arotation + ashearX) * kDegRad;
-  const float ry = (arotation + 90 + ashearY) * kDegRad;
 
   // Local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY. Without shear
   // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine.
+  const float rx = (arotation + ashearX) * kDegRad;
   const float cosX = std::cos(rx), sinX = std::sin(rx);
   float cosY, sinY;
   if (ashearX == 0 && ashearY == 0) {
     cosY = -sinX;
     sinY = cosX;
   } else {
+    const float ry = (arotation + 90 + ashearY) * kDegRad;
     cosY = std::cos(ry);
     sinY = std::sin(ry);
   }
@@ -265,6 +265,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : _data(std::move(d
   for (const TransformConstraintData& c : _data->transformConstraints()) _transform.emplace_back(c);
   _path.reserve(_data->pathConstraints().size());
   for (const PathConstraintData& c : _data->pathConstraints()) _path.emplace_back(c);
+  _pathMeasures.resize(_path.size());
   cacheSetupAttachments();
   setSlotsToSetupPose();
   updateWorldTransform();
@@ -786,11 +787,55 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
-Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s, bool tangent) const {
+void Skeleton::measureCurves(PathMeasure& measure, int n, int curves) {
+  // Lengths do not change when the whole path moves: measure the shape relative to its first
+  // vertex, and only when that differs from the last frame's.
+  const float* w = _pathWorld.data();
+  const size_t floats = static_cast<size_t>(n) * 2;
+  bool same = measure.shape.size() == floats && measure.curveLengths.size() == static_cast<size_t>(curves);
+  for (size_t i = 0; same && i < floats; ++i) same = w[i] - w[i & 1] == measure.shape[i];
+  if (same) return;
+  measure.shape.resize(floats);
+  for (size_t i = 0; i < floats; ++i) measure.shape[i] = w[i] - w[i & 1];
+  measure.curveLengths.resize(static_cast<size_t>(curves));
+  measure.chords.resize(static_cast<size_t>(curves) * kCurveChords);
+  const float* v = measure.shape.data();
+  float total = 0;
+  for (int c = 0; c < curves; ++c) {
+    // The curve as a polynomial of t (Horner), from control points 3c + 1 .. 3c + 4.
+    const int i = 3 * c + 1;
+    const float* p0 = v + static_cast<ptrdiff_t>(i) * 2;
+    const float* p1 = v + static_cast<ptrdiff_t>(i + 1) * 2;
+    const float* p2 = v + static_cast<ptrdiff_t>((i + 2) % n) * 2;  // a closed path's last curve
+    const float* p3 = v + static_cast<ptrdiff_t>((i + 3) % n) * 2;  // ends at vertices 0 and 1
+    float coefficients[2][3];
+    for (int axis = 0; axis < 2; ++axis) {
+      coefficients[axis][0] = 3 * (p1[axis] - p0[axis]);
+      coefficients[axis][1] = 3 * (p0[axis] - 2 * p1[axis] + p2[axis]);
+      coefficients[axis][2] = p3[axis] - p0[axis] + 3 * (p1[axis] - p2[axis]);
+    }
+    float prevX = 0, prevY = 0, along = 0;  // relative to p0
+    float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
+    for (int k = 1; k <= kCurveChords; ++k) {
+      const float t = static_cast<float>(k) * (1.0f / kCurveChords);
+      const float x = ((coefficients[0][2] * t + coefficients[0][1]) * t + coefficients[0][0]) * t;
+      const float y = ((coefficients[1][2] * t + coefficients[1][1]) * t + coefficients[1][0]) * t;
+      along += std::sqrt((x - prevX) * (x - prevX) + (y - prevY) * (y - prevY));
+      chords[k - 1] = along;
+      prevX = x;
+      prevY = y;
+    }
+    total += along;
+    measure.curveLengths[static_cast<size_t>(c)] = total;
+  }
+}
+
+Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure, float s,
+                                          bool tangent) const {
   const float* w = _pathWorld.data();
   const int n = static_cast<int>(_pathWorld.size() / 2);
-  const float* lengths = _pathCurveLengths.data();
-  const int curves = static_cast<int>(_pathCurveLengths.size());
+  const float* lengths = measure.curveLengths.data();
+  const int curves = static_cast<int>(measure.curveLengths.size());
   const float total = lengths[curves - 1];
   if (path.closed) {
     if (s >= total) s -= total;
@@ -822,8 +867,8 @@ Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, float s, b
   if (!path.constantSpeed) {
     t = span > 0 ? (s - start) / span : 0;
   } else {
-    // Chord k of curve c ends kCurveChords * c + k into _pathChords (lengths from the curve's start).
-    const float* chords = _pathChords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
+    // Chord k of curve c ends kCurveChords * c + k into the chord lengths (from the curve's start).
+    const float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
     const float local = s - start;
     int k = 0;
     while (k < kCurveChords - 1 && chords[k] < local) ++k;
@@ -851,42 +896,14 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const int n = computeWorldVertices(*this, slot, path, _pathWorld);
   const int curves = path.closed ? n / 3 : n / 3 - 1;
   if (curves < 1) return;
-  _pathCurveLengths.resize(static_cast<size_t>(curves));
+  PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
   if (path.constantSpeed) {
-    _pathChords.resize(static_cast<size_t>(curves) * kCurveChords);
-    float total = 0;
-    const float* w = _pathWorld.data();
-    for (int c = 0; c < curves; ++c) {
-      // The curve as a polynomial of t (Horner), from control points 3c + 1 .. 3c + 4.
-      const int i = 3 * c + 1;
-      const float* p0 = w + static_cast<ptrdiff_t>(i) * 2;
-      const float* p1 = w + static_cast<ptrdiff_t>(i + 1) * 2;
-      const float* p2 = w + static_cast<ptrdiff_t>((i + 2) % n) * 2;  // a closed path's last curve
-      const float* p3 = w + static_cast<ptrdiff_t>((i + 3) % n) * 2;  // ends at vertices 0 and 1
-      float coefficients[2][3];
-      for (int axis = 0; axis < 2; ++axis) {
-        coefficients[axis][0] = 3 * (p1[axis] - p0[axis]);
-        coefficients[axis][1] = 3 * (p0[axis] - 2 * p1[axis] + p2[axis]);
-        coefficients[axis][2] = p3[axis] - p0[axis] + 3 * (p1[axis] - p2[axis]);
-      }
-      float prevX = 0, prevY = 0, along = 0;  // relative to p0
-      float* chords = _pathChords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
-      for (int k = 1; k <= kCurveChords; ++k) {
-        const float t = static_cast<float>(k) * (1.0f / kCurveChords);
-        const float x = ((coefficients[0][2] * t + coefficients[0][1]) * t + coefficients[0][0]) * t;
-        const float y = ((coefficients[1][2] * t + coefficients[1][1]) * t + coefficients[1][0]) * t;
-        along += std::sqrt((x - prevX) * (x - prevX) + (y - prevY) * (y - prevY));
-        chords[k - 1] = along;
-        prevX = x;
-        prevY = y;
-      }
-      total += along;
-      _pathCurveLengths[static_cast<size_t>(c)] = total;
-    }
+    measureCurves(measure, n, curves);
   } else {
-    std::copy_n(path.lengths.begin(), curves, _pathCurveLengths.begin());
+    measure.shape.clear();
+    measure.curveLengths.assign(path.lengths.begin(), path.lengths.begin() + curves);
   }
-  const float total = _pathCurveLengths.back();
+  const float total = measure.curveLengths.back();
   if (!(total > 0)) return;
 
   // Distance along the path of every bone, and in the chain modes of the point after the last
@@ -938,7 +955,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
       data.offsetRotation * kDegRad * sign(pathBone.a * pathBone.d - pathBone.b * pathBone.c);
   const float offsetCos = std::cos(offset), offsetSin = std::sin(offset);
   _pathCurve = 0;
-  PathSample here = samplePath(path, _pathDistances[0], true);
+  PathSample here = samplePath(path, measure, _pathDistances[0], true);
   float startX = here.x, startY = here.y;
   for (size_t i = 0; i < count; ++i) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
@@ -949,7 +966,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
     float ux = here.dirX, uy = here.dirY, nextX = startX, nextY = startY;
     if (!tangents) {
       const bool touching = _pathDistances[i + 1] == _pathDistances[i];
-      const PathSample next = samplePath(path, _pathDistances[i + 1], touching);
+      const PathSample next = samplePath(path, measure, _pathDistances[i + 1], touching);
       nextX = next.x;
       nextY = next.y;
       if (i + 1 < count) here = next;
@@ -968,7 +985,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
         bone.c *= f;
       }
     } else if (i + 1 < count) {
-      here = samplePath(path, _pathDistances[i + 1], true);
+      here = samplePath(path, measure, _pathDistances[i + 1], true);
       nextX = here.x;
       nextY = here.y;
     }

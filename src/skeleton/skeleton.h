@@ -196,10 +196,18 @@ class Skeleton {
   struct PathSample {
     float x = 0, y = 0, dirX = 1, dirY = 0;
   };
-  // The point at distance s along the path whose world vertices and lengths applyPath has just
-  // measured; open paths go on straight past their ends, closed ones wrap. Without `tangent`
-  // the direction is left at (1, 0).
-  PathSample samplePath(const PathAttachment& path, float s, bool tangent) const;
+  // What a path constraint measured of its path: the shape (world vertices relative to the
+  // first one) it measured, the length up to the end of each curve and, at constant speed, the
+  // lengths along each curve's chords from its start. Kept between frames.
+  struct PathMeasure {
+    std::vector<float> shape, curveLengths, chords;
+  };
+  // Measures the curves of the world vertices in _pathWorld unless their shape is unchanged.
+  void measureCurves(PathMeasure& measure, int vertexCount, int curves);
+  // The point at distance s along the path whose world vertices (_pathWorld) and lengths
+  // applyPath has just measured; open paths go on straight past their ends, closed ones wrap.
+  // Without `tangent` the direction is left at (1, 0).
+  PathSample samplePath(const PathAttachment& path, const PathMeasure& measure, float s, bool tangent) const;
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
@@ -210,10 +218,10 @@ class Skeleton {
   std::vector<TransformConstraint> _transform;
   std::vector<PathConstraint> _path;
   // Scratch space of the path constraints, kept between frames so that a frame allocates
-  // nothing: world vertices, length up to the end of each curve, lengths along each curve's
-  // chords, the bones' world lengths and their distances along the path.
-  std::vector<float> _pathWorld, _pathCurveLengths, _pathChords, _pathBoneLengths, _pathDistances;
-  mutable int _pathCurve = 0;  // curve of the last path sample, where the next search starts
+  // nothing: world vertices, the bones' world lengths and their distances along the path.
+  std::vector<float> _pathWorld, _pathBoneLengths, _pathDistances;
+  std::vector<PathMeasure> _pathMeasures;  // per path constraint
+  mutable int _pathCurve = 0;              // curve of the last path sample, where the next search starts
   const Skin* _skin = nullptr;
 };
 

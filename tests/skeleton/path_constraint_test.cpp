@@ -214,6 +214,36 @@ TEST(PathConstraintTest, MixAndMirror) {
   skeleton.findPathConstraint("rail")->data = &skeleton.data().pathConstraints()[0];
 }
 
+// The lengths measured on one frame serve the next only while the path keeps its shape: moved,
+// it places the bones as before (moved); stretched by a deform to (0, 0) → (40, 0) → (40, 20),
+// 60 long, b0 goes to 0.075 × 60 = 4.5, and back at 3 when the deform is gone.
+TEST(PathConstraintTest, RemeasuresOnlyAChangedShape) {
+  Skeleton skeleton(test::loadFixture("path.json"));
+  Slot& track = *skeleton.findSlot("track");
+  std::vector<float> stretch(18, 0.0f);
+  const float x[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
+  for (int i = 0; i < 9; ++i) stretch[static_cast<size_t>(i) * 2] = x[i];  // every x doubled
+  const struct {
+    const char* name;
+    float skeletonX;
+    bool stretched;
+    float b0x, b2x, b2y;
+  } frames[] = {{"setup", 0, false, 3, 20, 5},
+                {"moved", 100, false, 103, 120, 5},
+                {"stretched", 0, true, 4.5f, 26.5f, 0},
+                {"back", 0, false, 3, 20, 5}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.name);
+    skeleton.x = f.skeletonX;
+    track.deform = f.stretched ? stretch : std::vector<float>();
+    skeleton.setBonesToSetupPose();
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(skeleton.findBone("b0")->worldX, f.b0x, kTolerance);
+    EXPECT_NEAR(skeleton.findBone("b2")->worldX, f.b2x, kTolerance);
+    EXPECT_NEAR(skeleton.findBone("b2")->worldY, f.b2y, kTolerance);
+  }
+}
+
 // At 0.5 s "slide" has the position at 0.2 (distance 8: bones at 8, 19, 30) and the rotate mix
 // at 0, so the bones move along the path without turning.
 TEST(PathConstraintTest, Timelines) {
