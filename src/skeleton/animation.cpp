@@ -21,6 +21,7 @@ namespace {
 // parameter s: x(s) = c3 s³ + c2 s² + c1 s (control points 0, p1, p2, 1).
 struct CurveTime {
   float c1, c2, c3;
+  CurveTime(float c1, float c2, float c3) : c1(c1), c2(c2), c3(c3) {}
   CurveTime(const CurveSegment& curve, float t0, float inverseSpan) {
     const float p1 = (curve.cx1 - t0) * inverseSpan, p2 = (curve.cx2 - t0) * inverseSpan;
     c1 = 3 * p1;
@@ -55,15 +56,15 @@ struct CurveTime {
 float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
                     const float* tables) {
   if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
-  const float inverseSpan = 1 / (t1 - t0);
-  const float u = (time - t0) * inverseSpan;  // 0..1 between the keys
-  if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * u;
-  const CurveTime x(curve, t0, inverseSpan);
   float s;
-  if (tables && curve.table >= 0) {
-    // The tabulated parameter, then one Newton step; the bracketed search only if that is not
-    // yet exact (near a vertical tangent).
-    const float* table = tables + curve.table;
+  if (curve.type == CurveType::Bezier && tables && curve.table >= 0) {
+    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the
+    // tabulated parameter one Newton step; the bracketed search only if that is not yet exact
+    // (near a vertical tangent).
+    const float* header = tables + curve.table;
+    const CurveTime x{header[1], header[2], header[3]};
+    const float* table = header + kCurveTableHeader;
+    const float u = (time - t0) * header[0];
     const float at = std::clamp(u, 0.0f, 1.0f) * kCurveTableSteps;
     const int j = std::min(static_cast<int>(at), kCurveTableSteps - 1);
     s = table[j] + (table[j + 1] - table[j]) * (at - static_cast<float>(j));
@@ -71,7 +72,10 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
     if (d > 0) s = std::clamp(s - x.error(s, u) / d, 0.0f, 1.0f);
     if (!(std::fabs(x.error(s, u)) <= 1e-6f)) s = x.solve(u, s);
   } else {
-    s = x.solve(u, u);
+    const float inverseSpan = 1 / (t1 - t0);
+    const float u = (time - t0) * inverseSpan;  // 0..1 between the keys
+    if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * u;
+    s = CurveTime(curve, t0, inverseSpan).solve(u, u);
   }
   const float d1 = 3 * (curve.cy1 - v0), d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
   const float d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
@@ -87,8 +91,10 @@ void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std
       CurveSegment& curve = curves[k * static_cast<size_t>(valueCount) + static_cast<size_t>(i)];
       curve.table = -1;
       if (curve.type != CurveType::Bezier || !(t1 > t0)) continue;
-      const CurveTime x(curve, t0, 1 / (t1 - t0));
+      const float inverseSpan = 1 / (t1 - t0);
+      const CurveTime x(curve, t0, inverseSpan);
       curve.table = static_cast<int32_t>(tables.size());
+      for (float v : {inverseSpan, x.c1, x.c2, x.c3}) tables.push_back(v);
       float s = 0;
       for (int j = 0; j <= kCurveTableSteps; ++j) {
         const float u = static_cast<float>(j) / kCurveTableSteps;

@@ -53,8 +53,11 @@ struct CurveSegment {
 };
 
 // Bézier parameters tabulated per curve: the curve parameter at kCurveTableSteps + 1 evenly
-// spaced times between the keys, a start close enough that one Newton step is exact.
+// spaced times between the keys, a start close enough that one Newton step is exact. Each
+// table starts with kCurveTableHeader numbers: 1 / (t1 - t0) and the time polynomial's
+// coefficients c1, c2, c3 (time in units of the span = c3 s³ + c2 s² + c1 s).
 constexpr int kCurveTableSteps = 16;
+constexpr int kCurveTableHeader = 4;
 
 // Value at `time` of the curve between keys (t0, v0) and (t1, v1); t0 <= time <= t1. `tables`
 // holds the parameter tables the segment refers to (null: solve without them).

@@ -180,8 +180,9 @@ TEST(CurveTest, BezierSolvesForTime) {
 }
 
 // Keys at 2 s and 4 s; each curve's handles at the given times (a vertical start, a vertical
-// end, a steep middle, an ordinary ease). The table holds, at 17 evenly spaced times, the curve
-// parameter whose time is that one; values found through it are the curve's at any time.
+// end, a steep middle, an ordinary ease). The table holds the span's inverse and the time polynomial,
+// then at 17 evenly spaced times the curve parameter whose time is that one; values found
+// through it are the curve's at any time.
 TEST(CurveTest, TabulatedParametersAndValues) {
   const std::pair<float, float> handles[] = {{2, 3.5f}, {2.5f, 4}, {3.9f, 2.1f}, {2.5f, 3.3f}};
   for (const auto& [cx1, cx2] : handles) {
@@ -190,14 +191,17 @@ TEST(CurveTest, TabulatedParametersAndValues) {
     std::vector<float> tables;
     tabulateCurves(curves, 1, {2, 4}, tables);
     ASSERT_EQ(curves[0].table, 0);
-    ASSERT_EQ(tables.size(), static_cast<size_t>(kCurveTableSteps + 1));
+    ASSERT_EQ(tables.size(), static_cast<size_t>(kCurveTableHeader + kCurveTableSteps + 1));
+    EXPECT_FLOAT_EQ(tables[0], 0.5f);                    // 1 / (4 s - 2 s)
     const float p1 = (cx1 - 2) / 2, p2 = (cx2 - 2) / 2;  // handles in units of the span
     const auto timeAt = [&](float s) {
       const float u = 1 - s;
       return 2 + 2 * (3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s);
     };
     for (int j = 0; j <= kCurveTableSteps; ++j)
-      EXPECT_NEAR(timeAt(tables[static_cast<size_t>(j)]), 2 + 2.0f * j / kCurveTableSteps, 4e-6f) << j;
+      EXPECT_NEAR(timeAt(tables[static_cast<size_t>(kCurveTableHeader + j)]), 2 + 2.0f * j / kCurveTableSteps,
+                  4e-6f)
+          << j;
     for (float s = 0; s <= 1; s += 0.0625f) {
       const float u = 1 - s;
       const float value = 3 * u * u * s * 10 + 3 * u * s * s * 30 + s * s * s * 40;
