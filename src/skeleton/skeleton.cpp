@@ -552,9 +552,14 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   if (d < 1e-4f) return;
 
   // K: the parent's local axes without their rotation.
-  const float shx = parent.ashearX * kDegRad, shy = parent.ashearY * kDegRad;
-  const float k00 = std::cos(shx) * parent.ascaleX, k10 = std::sin(shx) * parent.ascaleX;
-  const float k01 = -std::sin(shy) * parent.ascaleY, k11 = std::cos(shy) * parent.ascaleY;
+  float k00 = parent.ascaleX, k10 = 0, k01 = 0, k11 = parent.ascaleY;
+  if (parent.ashearX != 0 || parent.ashearY != 0) {
+    const float shx = parent.ashearX * kDegRad, shy = parent.ashearY * kDegRad;
+    k00 = std::cos(shx) * parent.ascaleX;
+    k10 = std::sin(shx) * parent.ascaleX;
+    k01 = -std::sin(shy) * parent.ascaleY;
+    k11 = std::cos(shy) * parent.ascaleY;
+  }
   const float cx = k00 * child.ax + k01 * child.ay, cy = k10 * child.ax + k11 * child.ay;
   const float length = child.data().length * child.ascaleX;
   // h(phi) = |C|^2 + 2 L (K^T C) . u + L^2 u^T (K^T K) u, u = (cos phi, sin phi).
@@ -595,21 +600,33 @@ void Skeleton::applyIk(const IkConstraint& ik) {
 
   // The child's angle: where the tip is at distance d, on the side the bend direction asks for
   // (positive: counter-clockwise from the parent-to-child line in the rotation frame).
-  const auto bendSide = [&](float phi) {
-    const float ex = length * (k00 * std::cos(phi) + k01 * std::sin(phi));
-    const float ey = length * (k10 * std::cos(phi) + k11 * std::sin(phi));
+  // bendSide takes the cosine and sine of phi.
+  const auto bendSide = [&](float cp, float sp) {
+    const float ex = length * (k00 * cp + k01 * sp);
+    const float ey = length * (k10 * cp + k11 * sp);
     return cx * ey - cy * ex;
   };
   const float d2 = d * d;
-  float phi;
+  float phi, cp = 0, sp = 0;  // cp, sp: cosine and sine of phi when already known
+  bool known = false;
   if (d >= reach) {
     phi = farPhi;
   } else if (d <= nearest) {
     phi = nearPhi;
   } else if (circular) {
-    const float spread = std::acos(std::clamp((d2 - h.h0) / amplitude, -1.0f, 1.0f));
+    // phi = psi ± spread: cosines and sines by the angle sum, without more trigonometry.
+    const float cs = std::clamp((d2 - h.h0) / amplitude, -1.0f, 1.0f), sn = std::sqrt(1 - cs * cs);
+    const float cosPsi = h.b / amplitude, sinPsi = h.g / amplitude;
+    const float spread = std::acos(cs);
     phi = psi + spread;
-    if ((bendSide(phi) < 0) != (ik.bendDirection < 0)) phi = psi - spread;
+    cp = cosPsi * cs - sinPsi * sn;
+    sp = sinPsi * cs + cosPsi * sn;
+    if ((bendSide(cp, sp) < 0) != (ik.bendDirection < 0)) {
+      phi = psi - spread;
+      cp = cosPsi * cs + sinPsi * sn;
+      sp = sinPsi * cs - cosPsi * sn;
+    }
+    known = true;
   } else {
     // An elliptic reach can meet the circle of radius d up to four times: take, of every
     // crossing, the one bent furthest towards the asked side (with one crossing per side, as
@@ -624,8 +641,8 @@ void Skeleton::applyIk(const IkConstraint& ik) {
         const float root = rootBetween(h, d2, (i - 1) * step, i * step);
         const float ex = length * (k00 * std::cos(root) + k01 * std::sin(root));
         const float ey = length * (k10 * std::cos(root) + k11 * std::sin(root));
-        const float side =
-            bendSide(root) / std::sqrt(ex * ex + ey * ey) * static_cast<float>(ik.bendDirection);
+        const float side = bendSide(std::cos(root), std::sin(root)) / std::sqrt(ex * ex + ey * ey) *
+                           static_cast<float>(ik.bendDirection);
         if (side > best) {
           best = side;
           phi = root;
@@ -636,8 +653,12 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   }
 
   // Turn the parent so that the tip's direction from its origin is the target's.
-  const float vx = cx + length * (k00 * std::cos(phi) + k01 * std::sin(phi));
-  const float vy = cy + length * (k10 * std::cos(phi) + k11 * std::sin(phi));
+  if (!known) {
+    cp = std::cos(phi);
+    sp = std::sin(phi);
+  }
+  const float vx = cx + length * (k00 * cp + k01 * sp);
+  const float vy = cy + length * (k10 * cp + k11 * sp);
   const float parentGoal = (std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
   parent.arotation = mixRotation(parent.arotation, parentGoal, mix);
   child.arotation = mixRotation(child.arotation, phi * kRadDeg - child.ashearX, mix);
