@@ -992,16 +992,20 @@ void Skeleton::applyPath(const PathConstraint& pc) {
       nextY = next.y;
       if (i + 1 < count) here = next;
       const float dx = next.x - startX, dy = next.y - startY;
+      const float dist = std::sqrt(dx * dx + dy * dy);
       if (touching) {
         ux = next.dirX;
         uy = next.dirY;
+      } else if (dist > 0) {
+        const float inverse = 1 / dist;
+        ux = dx * inverse;
+        uy = dy * inverse;
       } else {
-        ux = dx;
-        uy = dy;
-        normalize(ux, uy);
+        ux = 1;
+        uy = 0;
       }
       if (chainScale && _pathBoneLengths[i] != 0) {
-        const float f = (std::sqrt(dx * dx + dy * dy) / _pathBoneLengths[i] - 1) * pc.mixRotate + 1;
+        const float f = (dist / _pathBoneLengths[i] - 1) * pc.mixRotate + 1;
         bone.a *= f;
         bone.c *= f;
       }
@@ -1014,12 +1018,18 @@ void Skeleton::applyPath(const PathConstraint& pc) {
       // Turn from the bone's x axis to the wanted direction (plus the offset); a zero x axis
       // counts as pointing along world x (or against it when it is a negative zero).
       const float xLen = std::sqrt(bone.a * bone.a + bone.c * bone.c);
-      float xx = xLen > 0 ? bone.a / xLen : (std::signbit(bone.a) ? -1.0f : 1.0f),
-            xy = xLen > 0 ? bone.c / xLen : 0;
+      float xx = std::signbit(bone.a) ? -1.0f : 1.0f, xy = 0;
+      if (xLen > 0) {
+        const float inverse = 1 / xLen;
+        xx = bone.a * inverse;
+        xy = bone.c * inverse;
+      }
       if (!tip) {
-        const float ox = ux * offsetCos - uy * offsetSin;
-        uy = ux * offsetSin + uy * offsetCos;
-        ux = ox;
+        if (offset != 0) {
+          const float ox = ux * offsetCos - uy * offsetSin;
+          uy = ux * offsetSin + uy * offsetCos;
+          ux = ox;
+        }
       } else {
         // The next bone starts at this one's tip once turned (partly, by the mix).
         const float length = bone.data().length * xLen;
