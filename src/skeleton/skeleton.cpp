@@ -660,8 +660,9 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   const float vx = cx + length * (k00 * cp + k01 * sp);
   const float vy = cy + length * (k10 * cp + k11 * sp);
   const float parentGoal = (std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
+  const float childFrom = child.arotation;
   parent.arotation = mixRotation(parent.arotation, parentGoal, mix);
-  child.arotation = mixRotation(child.arotation, phi * kRadDeg - child.ashearX, mix);
+  child.arotation = mixRotation(childFrom, phi * kRadDeg - child.ashearX, mix);
   if (ik.stretch && softness == 0 && d > reach && reach > 1e-4f) {
     const float s = (d / reach - 1) * mix + 1;
     parent.ascaleX *= s;
@@ -669,6 +670,16 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   }
   parent.updateWorldTransformFromApplied(*this);
   child.updateWorldTransformFromApplied(*this);
+  if (child.data().inherit != Inherit::Normal) {
+    // The solution above takes the child's axes from the parent's; one that keeps less of
+    // them is aimed at the target from where the parent put it, in its own rotation frame.
+    float fx, fy;
+    if (toRotationFrame(child, *this, target.worldX, target.worldY, fx, fy)) {
+      const float goal = std::atan2(fy, fx) * kRadDeg - child.ashearX - (child.ascaleX < 0 ? 180.0f : 0.0f);
+      child.arotation = mixRotation(childFrom, goal, mix);
+      child.updateWorldTransformFromApplied(*this);
+    }
+  }
 }
 
 void Skeleton::applyTransform(const TransformConstraint& tc) {

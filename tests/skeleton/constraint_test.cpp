@@ -177,6 +177,29 @@ TEST(ConstraintTest, TwoBoneInNonUniformAndShearedFrames) {
   }
 }
 
+// A child that keeps only its parent's translation turns in skeleton space: bent negative
+// towards (10, 10) the upper bone points up (90°) and the lower one, from (0, 10), along x: 0°
+// world and local. Bent positive, the upper stays at 0° and the lower points up.
+TEST(ConstraintTest, TwoBoneWithChildKeepingOnlyTranslation) {
+  const auto data = SkeletonData::parse(R"({"bones":[{"name":"root"},
+      {"name":"upper","parent":"root","length":10},
+      {"name":"lower","parent":"upper","x":10,"length":10,"inherit":"onlyTranslation"},
+      {"name":"goal","parent":"root","x":10,"y":10}],
+      "ik":[{"name":"arm","bones":["upper","lower"],"target":"goal","bendPositive":false}]})",
+                                        "only.json", nullptr);
+  Skeleton skeleton(data);
+  for (const int bend : {-1, 1}) {
+    SCOPED_TRACE(bend);
+    skeleton.findIkConstraint("arm")->bendDirection = bend;
+    skeleton.updateWorldTransform();
+    const Bone& lower = *skeleton.findBone("lower");
+    EXPECT_NEAR(localRotation(*skeleton.findBone("upper")), bend < 0 ? 90 : 0, kTolerance);
+    EXPECT_NEAR(localRotation(lower), bend < 0 ? 0 : 90, kTolerance);
+    EXPECT_NEAR(tip(lower).first, 10, kTolerance);
+    EXPECT_NEAR(tip(lower).second, 10, kTolerance);
+  }
+}
+
 // One bone under a squashed, sheared parent still points its x axis at the target.
 TEST(ConstraintTest, OneBoneInNonUniformFrame) {
   const auto data = SkeletonData::parse(R"({"bones":[{"name":"root"},
