@@ -928,12 +928,17 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const int n = computeWorldVertices(*this, slot, path, _pathWorld);
   const int curves = path.closed ? n / 3 : n / 3 - 1;
   if (curves < 1) return;
+  // Lengths given in skeleton units (fixed positions and spacings, setup curve lengths) become
+  // world units with the skeleton's scale, so that scaling a skeleton scales its pose.
+  const float units = std::sqrt(std::fabs(scaleX * scaleY));
   PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
   if (path.constantSpeed) {
     measureCurves(measure, n, curves);
   } else {
     measure.shape.clear();
-    measure.curveLengths.assign(path.lengths.begin(), path.lengths.begin() + curves);
+    measure.curveLengths.resize(static_cast<size_t>(curves));
+    for (size_t c = 0; c < measure.curveLengths.size(); ++c)
+      measure.curveLengths[c] = path.lengths[c] * units;
   }
   const float total = measure.curveLengths.back();
   if (!(total > 0)) return;
@@ -956,17 +961,17 @@ void Skeleton::applyPath(const PathConstraint& pc) {
     lengthSum += length;
   }
   const float spacing = pc.spacing;
-  float s = data.positionMode == P::PositionMode::Percent ? pc.position * total : pc.position;
+  float s = data.positionMode == P::PositionMode::Percent ? pc.position * total : pc.position * units;
   for (size_t i = 0; i < count; ++i) {
     _pathDistances[i] = s;
     const float setup = _bones[static_cast<size_t>(data.bones[i])].data().length;
     const float length = _pathBoneLengths[i];
     switch (data.spacingMode) {
       case P::SpacingMode::Length:
-        s += setup < 1e-5f ? spacing : (setup + spacing) * length / setup;
+        s += setup < 1e-5f ? spacing * units : (setup + spacing) * length / setup;
         break;
       case P::SpacingMode::Fixed:
-        s += setup < 1e-5f ? spacing : spacing * length / setup;
+        s += setup < 1e-5f ? spacing * units : spacing * length / setup;
         break;
       case P::SpacingMode::Percent:
         s += spacing * total;

@@ -172,6 +172,33 @@ TEST(PathConstraintTest, Poses) {
   }
 }
 
+// Scaling the skeleton scales the pose: at scale 2 the track runs (0, 0) → (40, 0) → (40, 40)
+// and the bones are 10 long, so a fixed position of 3 and fixed spacing of 11 (in skeleton
+// units) give distances 6, 28, 50; on "smooth" (not constant speed) a fixed position of 7.5 is
+// a quarter of the way, the parameter 0.25: x = 2 × 4.6875.
+TEST(PathConstraintTest, ScaledSkeleton) {
+  const auto data = test::loadFixture("path.json");
+  Skeleton skeleton(data);
+  skeleton.setScale(2, 2);
+  Slot& track = *skeleton.findSlot("track");
+  auto fixed = std::make_shared<PathConstraintData>(data->pathConstraints()[0]);
+  fixed->positionMode = P::PositionMode::Fixed;
+  fixed->spacingMode = P::SpacingMode::Fixed;
+  fixed->position = 3;
+  fixed->spacing = 11;
+  skeleton.findPathConstraint("rail")->data = fixed.get();
+  skeleton.setBonesToSetupPose();  // the constraint takes the position and spacing
+  skeleton.updateWorldTransform();
+  expectBones(skeleton, {{"b0", 6, 0, 0, 2}, {"b1", 28, 0, 0, 2}, {"b2", 40, 10, 90, 2}});
+
+  skeleton.findPathConstraint("rail")->position = 7.5f;
+  const int smooth = data->findAttachmentName("smooth");
+  track.setAttachment(skeleton.getAttachment(track.data().index, smooth), smooth);
+  skeleton.updateWorldTransform();
+  EXPECT_NEAR(skeleton.findBone("b0")->worldX, 9.375f, kTolerance);
+  skeleton.findPathConstraint("rail")->data = &data->pathConstraints()[0];
+}
+
 // A bone scaled to 0 along x has no length (the next bone sits on the same point) and no x
 // direction of its own; turning it to the path turns its y axis with it. At 25 along the track
 // (20, 5), tangent 90°: the y axis (0, 1) turns to (−1, 0), the x axis stays (0, 0).
