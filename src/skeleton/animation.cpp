@@ -65,7 +65,7 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
     const CurveTime x{header[1], header[2], header[3]};
     const float* table = header + kCurveTableHeader;
     const float u = (time - t0) * header[0];
-    const float at = std::clamp(u, 0.0f, 1.0f) * kCurveTableSteps;
+    const float at = (u > 0 ? (u < 1 ? u : 1) : 0) * kCurveTableSteps;  // a NaN time reads entry 0
     const int j = std::min(static_cast<int>(at), kCurveTableSteps - 1);
     s = table[j] + (table[j + 1] - table[j]) * (at - static_cast<float>(j));
     const float d = x.slope(s);

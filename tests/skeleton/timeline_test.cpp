@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,15 @@ TEST(CurveTest, TabulatedParametersAndValues) {
       EXPECT_NEAR(evaluateCurve(curves[0], 2, 0, 4, 40, timeAt(s), tables.data()), value, 2e-3f) << s;
     }
   }
+}
+
+// A time that is not a number (from a broken frame time) gives a value that is not a number,
+// and reads nothing outside the table.
+TEST(CurveTest, NotANumberTime) {
+  std::vector<CurveSegment> curves = {{CurveType::Bezier, 0.3f, 0, 0.6f, 1}, {}};
+  std::vector<float> tables;
+  tabulateCurves(curves, 1, {0, 1}, tables);
+  EXPECT_TRUE(std::isnan(evaluateCurve(curves[0], 0, 0, 1, 1, std::nanf(""), tables.data())));
 }
 
 }  // namespace
