@@ -214,6 +214,25 @@ TEST(ConstraintTest, OneBoneInNonUniformFrame) {
   EXPECT_NEAR(aim.worldRotationX(), angle, kTolerance);
 }
 
+// Softness 2 on the arm (reach 20): past 18 the tip lags the goal, along a parabola that
+// leaves with slope 1 and flattens to full reach at 22: goal 19 down → tip 18 + 1 − 1² / 8 =
+// 18.875 down; goal 22 or further → 20. Closer than 18 the tip reaches the goal.
+TEST(ConstraintTest, TwoBoneSoftness) {
+  const std::pair<float, float> cases[] = {{17, 17}, {19, 18.875f}, {22, 20}, {30, 20}};
+  Skeleton skeleton(fixture());
+  for (const auto& [goal, reached] : cases) {
+    SCOPED_TRACE(goal);
+    skeleton.setBonesToSetupPose();
+    skeleton.findIkConstraint("arm")->softness = 2;
+    skeleton.findBone("goal")->x = 0;
+    skeleton.findBone("goal")->y = -goal;
+    skeleton.updateWorldTransform();
+    const Bone& lower = *skeleton.findBone("lower");
+    EXPECT_NEAR(tip(lower).first, 0, kTolerance);
+    EXPECT_NEAR(tip(lower).second, -reached, kTolerance);
+  }
+}
+
 // point only runs while the skin that lists it is shown. aim's world angle is −135°, i.e.
 // 135° locally under its parent turned by 90°; compress shortens it to the target's distance.
 TEST(ConstraintTest, OneBoneWithSkinMixAndCompress) {
