@@ -425,10 +425,6 @@ float mixRotation(float from, float to, float mix) {
   return from + wrapDegrees(to - from) * mix;
 }
 
-}  // namespace
-
-namespace {
-
 // A bone's rotation frame F (Bone::rotationFrame) maps the space its rotation turns in to world
 // space. Writes F^-1 * (wx - bone origin, wy - bone origin); false when F is singular.
 bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy, float& fx, float& fy) {
@@ -599,8 +595,8 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   }
 
   // The child's angle: where the tip is at distance d, on the side the bend direction asks for
-  // (positive: counter-clockwise from the parent-to-child line in the rotation frame).
-  // bendSide takes the cosine and sine of phi.
+  // (positive: counter-clockwise from the parent-to-child line in the rotation frame). bendSide
+  // takes the cosine and sine of phi and is positive on the counter-clockwise side.
   const auto bendSide = [&](float cp, float sp) {
     const float ex = length * (k00 * cp + k01 * sp);
     const float ey = length * (k10 * cp + k11 * sp);
@@ -639,10 +635,10 @@ void Skeleton::applyIk(const IkConstraint& ik) {
       const float next = h.value(i * step) - d2;
       if ((previous < 0) != (next < 0)) {
         const float root = rootBetween(h, d2, (i - 1) * step, i * step);
-        const float ex = length * (k00 * std::cos(root) + k01 * std::sin(root));
-        const float ey = length * (k10 * std::cos(root) + k11 * std::sin(root));
-        const float side = bendSide(std::cos(root), std::sin(root)) / std::sqrt(ex * ex + ey * ey) *
-                           static_cast<float>(ik.bendDirection);
+        const float cr = std::cos(root), sr = std::sin(root);
+        const float ex = length * (k00 * cr + k01 * sr), ey = length * (k10 * cr + k11 * sr);
+        const float side =
+            bendSide(cr, sr) / std::sqrt(ex * ex + ey * ey) * static_cast<float>(ik.bendDirection);
         if (side > best) {
           best = side;
           phi = root;
