@@ -108,6 +108,18 @@ std::vector<PoseCase> poseCases() {
                    .position = 0.9f,
                    .spacing = 0.125f,
                    .expected = {{"b0", 0, 8, -90, 1}, {"b1", 2, 0, 0, 1}, {"b2", 12, 0, 0, 1}}});
+  // Closed chain: points at 72, 82, 92 and 102 (wrapping to 22): (0, 8), (2, 0), (12, 0),
+  // (20, 2); b0 points from (0, 8) at (2, 0) and ends at (1.2127, 3.1493), b1 from there at
+  // (12, 0), ending at (6.0123, 1.7481), b2 from there at (20, 2).
+  cases.push_back({.name = "closed chain",
+                   .path = "loop",
+                   .spacingMode = P::SpacingMode::Percent,
+                   .rotateMode = P::RotateMode::Chain,
+                   .position = 0.9f,
+                   .spacing = 0.125f,
+                   .expected = {{"b0", 0, 8, -75.96376f, 1},
+                                {"b1", 1.21268f, 3.14929f, -16.27482f, 1},
+                                {"b2", 6.01232f, 1.74806f, 1.03186f, 1}}});
   // Not constant speed: distances 7.5, 15, 22.5 of 30 are the parameters 0.25, 0.5, 0.75.
   cases.push_back({.name = "not constant speed",
                    .path = "smooth",
