@@ -106,6 +106,13 @@ void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std
 }
 
 int Timeline::keyBefore(float time) const {
+  const size_t n = times.size();
+  if (n <= 16) {
+    // Few keys (the usual case): count those at or before time, without branches.
+    int count = 0;
+    for (size_t i = 0; i < n; ++i) count += times[i] <= time ? 1 : 0;
+    return count - 1;
+  }
   const auto it = std::upper_bound(times.begin(), times.end(), time);
   return static_cast<int>(it - times.begin()) - 1;
 }
