@@ -16,6 +16,9 @@
 #include "utils/lifecycle_event_handler.h"
 #include "utils/log.h"
 #include "utils/singleton.h"
+#include "widgets/logo/logo_view.h"
+#include "widgets/share/image_cache_service.h"
+#include "widgets/share/navigator.h"
 #include "widgets/start/init_error_view.h"
 #include "widgets/start/start_view.h"
 
@@ -62,6 +65,8 @@ App::App(RootObjects& objects, std::optional<QString> startFailure, std::functio
   connect(qApp, &QCoreApplication::aboutToQuit, this,
           [] { lifecycleEventHandler().emitLifecycleState(AppLifecycleState::detached); });
 
+  // The logo and animation frames load while the services do.
+  fireAndForget(ImageCacheService::setup());
   if (startFailure) {
     initErrorHandle(*startFailure);
     return;
@@ -107,10 +112,13 @@ void App::runInit() {
 }
 
 void App::showReady() {
-  // The logo splash and loading flow take over from here once they exist; until then the
-  // start screen stays, without its spinner.
+  // The application proper: its routes start with the logo splash.
   _stage = Stage::ready;
-  if (_startView) _startView->setLoading(false);
+  _startView = nullptr;
+  auto* navigator = new Navigator;
+  _navigator = navigator;
+  show(navigator);
+  navigator->replace(new LogoView, 0);
   emit stageChanged(_stage);
 }
 

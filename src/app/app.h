@@ -11,6 +11,7 @@
 namespace fluzz {
 
 struct RootObjects;
+class Navigator;
 class StartView;
 
 // Build setting: the customer-service address shown when start-up fails for an unknown reason.
@@ -33,6 +34,8 @@ class App : public QWidget {
   ~App() override;
 
   Stage stage() const { return _stage; }
+  // The routes of the application proper (after a successful start), else nullptr.
+  Navigator* navigator() const { return _navigator; }
   QString shownError() const { return _shownError; }
 
   // Reports whose preferences were lost: loads the remote settings (unless they are loaded),
@@ -57,6 +60,7 @@ class App : public QWidget {
   QString _shownError;
   StartView* _startView = nullptr;
   QWidget* _current = nullptr;
+  Navigator* _navigator = nullptr;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   SubscriptionHolder _subscriptions;
 };

@@ -6,6 +6,7 @@ int main(int argc, char** argv) {
   fluzz::FluzzApplication application(argc, argv);
   fluzz::FluzzApplication::setApplicationName(QStringLiteral("fluzz"));
   fluzz::FluzzApplication::setOrganizationName(QStringLiteral("fluzz"));
+  fluzz::FluzzApplication::setApplicationVersion(QStringLiteral(FLUZZ_VERSION));
   application.quitOnTerminationSignals();
 
   fluzz::Host host;

@@ -27,7 +27,20 @@ bool isSafeEntryName(const QString& name) {
 }
 }  // namespace
 
-void unpackZip(const QString& zipPath, const QString& destination) {
+QStringList zipEntryNames(const QString& zipPath) {
+  int error = 0;
+  std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
+      zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error), &zip_discard);
+  if (!archive) throw failure(zipPath, QStringLiteral("cannot open (libzip error %1)").arg(error));
+  QStringList names;
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    names << QString::fromUtf8(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
+  }
+  return names;
+}
+
+QStringList unpackZip(const QString& zipPath, const QString& destination, UnsafeZipEntries unsafe) {
   int error = 0;
   std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
       zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error), &zip_discard);
@@ -36,10 +49,16 @@ void unpackZip(const QString& zipPath, const QString& destination) {
   if (!root.mkpath(QStringLiteral(".")))
     throw failure(zipPath, QStringLiteral("cannot create ") + destination);
 
+  QStringList skipped;
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const QString name = QString::fromUtf8(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
-    if (!isSafeEntryName(name)) throw failure(zipPath, QStringLiteral("refused entry name ") + name);
+    if (!isSafeEntryName(name)) {
+      if (unsafe == UnsafeZipEntries::fail)
+        throw failure(zipPath, QStringLiteral("refused entry name ") + name);
+      skipped << name;
+      continue;
+    }
     const QString target = root.filePath(name);
     if (name.endsWith(QLatin1Char('/'))) {
       if (!root.mkpath(name)) throw failure(zipPath, QStringLiteral("cannot create ") + target);
@@ -60,6 +79,7 @@ void unpackZip(const QString& zipPath, const QString& destination) {
     }
     if (n < 0) throw failure(zipPath, QStringLiteral("corrupt entry ") + name);
   }
+  return skipped;
 }
 
 }  // namespace fluzz

@@ -1,13 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace fluzz {
 
-// Unpacks every entry of a zip file under `destination` (created when missing). Entries whose
-// names would land outside it (absolute paths, ".." parts) are refused: the whole unpack fails
-// before anything of such an entry is written. Throws std::runtime_error naming the archive and
-// the entry on any failure.
-void unpackZip(const QString& zipPath, const QString& destination);
+// What unpacking does with an entry whose name would land outside the destination (an absolute
+// path, a drive letter, a ".." part).
+enum class UnsafeZipEntries {
+  fail,  // the unpack fails at that entry, before anything of it is written
+  skip,  // the entry is left out and unpacking goes on
+};
+
+// Unpacks every entry of a zip file under `destination` (created when missing), in archive
+// order. Throws std::runtime_error naming the archive and the entry on any failure. Answers the
+// names of the entries left out.
+// The entry names of a zip file, in archive order. Throws std::runtime_error when it cannot be read.
+QStringList zipEntryNames(const QString& zipPath);
+
+QStringList unpackZip(const QString& zipPath, const QString& destination,
+                      UnsafeZipEntries unsafe = UnsafeZipEntries::fail);
 
 }  // namespace fluzz

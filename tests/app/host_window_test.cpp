@@ -9,80 +9,11 @@
 #include <functional>
 
 #include "app/app.h"
+#include "fluzz_process.h"
 #include "server_fixture.h"
 
-namespace {
-
-QString run(const QString& program, const QStringList& args, const QString& display) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  p.setProcessEnvironment(env);
-  p.start(program, args);
-  p.waitForFinished(10000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class FluzzProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    display = qEnvironmentVariable("FLUZZ_X_DISPLAY");
-    if (display.isEmpty()) GTEST_SKIP() << "FLUZZ_X_DISPLAY is not set (scripts/test.sh starts Xvfb)";
-    ASSERT_TRUE(appDir.isValid());
-  }
-
-  // Runs the program until the predicate over its output so far holds (at most `ms`).
-  bool waitForOutput(const std::function<bool(const QString&)>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-      output += QString::fromUtf8(process.readAll());
-      if (done(output)) return true;
-      process.waitForReadyRead(100);
-    }
-    output += QString::fromUtf8(process.readAll());
-    return done(output);
-  }
-
-  void start() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("FLUZZ_APP_DIR"), appDir.path());
-    // No reachable servers: start-up must still show its window.
-    env.insert(QStringLiteral("FLUZZ_SETTINGS_URL"), QStringLiteral("http://127.0.0.1:9/none"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(FLUZZ_BIN_DIR "/fluzz"), {});
-    ASSERT_TRUE(process.waitForStarted(5000));
-  }
-
-  // The X window ids of visible top-level windows named exactly "fluzz" (waits up to 10 s).
-  QStringList fluzzWindows() {
-    for (int i = 0; i < 100; ++i) {
-      QString out = run(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QStringLiteral("^fluzz$")},
-                        display);
-      QStringList ids = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-      if (!ids.isEmpty()) return ids;
-      QThread::msleep(100);
-    }
-    return {};
-  }
-
-  void TearDown() override {
-    if (process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-  }
-
-  QString display;
-  QTemporaryDir appDir;
-  QProcess process;
-  QString output;
-};
-
-}  // namespace
+using fluzz::test::FluzzProcess;
+using fluzz::test::run;
 
 TEST_F(FluzzProcess, ShowsOneCentredUnminimisableWindowAndExitsCleanlyOnSigterm) {
   start();

@@ -297,7 +297,9 @@ TEST(GeneratedCatalogs, SettingsAddressesLeadToTheGeneratedFiles) {
   const fluzz::Setting s = fluzz::Setting::fromDocument(readJson(contentDir() + "/settings.json"));
   const json doc = readJson(contentDir() + "/settings.json");
   const json& first = doc.at("Public").at(0);
+  // One placeholder the server fills in with its own address, never a fixed host and port.
   const std::string base = first.at("accountServerUrl").get<std::string>();
+  EXPECT_EQ(base, "{PUBLIC_URL}");
   auto local = [&](const std::string& url) {
     EXPECT_EQ(url.rfind(base, 0), 0u) << url;
     return contentDir() + QString::fromStdString(url.substr(base.size()));

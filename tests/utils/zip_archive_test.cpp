@@ -63,5 +63,20 @@ TEST(ZipArchiveTest, RefusesEntriesOutsideTheDestination) {
   EXPECT_THROW(unpackZip(QStringLiteral("/nonexistent/x.zip"), QDir::tempPath()), std::runtime_error);
 }
 
+// Leaving the bad entries out: the safe ones around them are written, the bad ones reported.
+TEST(ZipArchiveTest, SkipsEntriesOutsideTheDestinationWhenAsked) {
+  QTemporaryDir dir;
+  const QString zipPath = dir.filePath(QStringLiteral("mixed.zip"));
+  writeZip(zipPath, {QStringLiteral("spine/a.txt"), QStringLiteral("../evil.txt"),
+                     QStringLiteral("/tmp/evil2.txt"), QStringLiteral("spine/b.txt")});
+  const QString out = dir.filePath(QStringLiteral("deep/out"));
+  const QStringList skipped = unpackZip(zipPath, out, UnsafeZipEntries::skip);
+  EXPECT_EQ(skipped, QStringList({QStringLiteral("../evil.txt"), QStringLiteral("/tmp/evil2.txt")}));
+  EXPECT_TRUE(QFile::exists(out + QStringLiteral("/spine/a.txt")));
+  EXPECT_TRUE(QFile::exists(out + QStringLiteral("/spine/b.txt")));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("deep/evil.txt"))));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/evil2.txt")));
+}
+
 }  // namespace
 }  // namespace fluzz

@@ -330,15 +330,14 @@ Json settingsDoc(const std::string& base) {
   return doc;
 }
 
-std::string appcastXml(const std::string& base) {
+std::string appcastXml() {
+  // Addresses are relative to the feed, so the tree needs no editing wherever it is served.
   const std::string v = kClientVersion;
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
          "  <channel>\n"
          "    <title>Fluzz</title>\n"
-         "    <link>" +
-         base + "/" + kAppcastFile +
-         "</link>\n"
+         "    <link>index.html</link>\n"
          "    <description>Fluzz desktop pets</description>\n"
          "    <language>en</language>\n"
          "    <item>\n"
@@ -347,23 +346,32 @@ std::string appcastXml(const std::string& base) {
          "</title>\n"
          "      <description>Your pets, on your desktop.</description>\n"
          "      <pubDate>Mon, 14 Dec 2026 00:00:00 +0000</pubDate>\n"
+         "      <link>index.html</link>\n"
          "      <sparkle:version>" +
          v +
          "</sparkle:version>\n"
          "      <sparkle:shortVersionString>" +
          v +
          "</sparkle:shortVersionString>\n"
-         "      <enclosure url=\"" +
-         base + "/download/fluzz-" + v + ".tar.gz\" sparkle:version=\"" + v +
-         "\" sparkle:os=\"linux\" length=\"0\" type=\"application/octet-stream\" />\n"
          "    </item>\n"
          "  </channel>\n"
          "</rss>\n";
 }
 
+std::string releasePageHtml() {
+  const std::string v = kClientVersion;
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Fluzz " + v +
+         "</title></head>\n<body style=\"font-family: sans-serif; max-width: 40em; margin: 3em auto\">\n"
+         "<h1>Fluzz " +
+         v + "</h1>\n<p>The newest release of Fluzz is " + v +
+         ". Install it the way you installed Fluzz: from your package manager, or by building the "
+         "project again with <code>scripts/bootstrap.sh &amp;&amp; scripts/run-demo.sh</code>.</p>\n"
+         "<p>Your pets and your collection stay as they are.</p>\n</body></html>\n";
+}
+
 void writeCatalogs(const OutputRoots& out) {
   const QString tables = out.content + "/" + kTableFolder + kTableVersion;
-  writeJson(out.content + "/" + kSettingsFile, settingsDoc(kDefaultBase), true);
+  writeJson(out.content + "/" + kSettingsFile, settingsDoc(kPublicUrl), true);
   writeJson(tables + "/conststring.json", conststringDoc(), true);
   writeJson(tables + "/Fluzz_Name.json", fluzzNameDoc(), true);
   writeJson(tables + "/Fluzz_Info.json", fluzzInfoDoc(), true);
@@ -372,7 +380,8 @@ void writeCatalogs(const OutputRoots& out) {
   writeJson(tables + "/Game_Parameter.json", gameParameterDoc(), true);
   writeJson(tables + "/Game_Time.json", gameTimeDoc(), true);
   writeJson(tables + "/Game_Achievement.json", gameAchievementDoc(), true);
-  writeText(out.content + "/" + kAppcastFile, appcastXml(kDefaultBase));
+  writeText(out.content + "/" + kAppcastFile, appcastXml());
+  writeText(out.content + "/" + kReleasePageFile, releasePageHtml());
 }
 
 }  // namespace assetgen

@@ -1,0 +1,68 @@
+#include "widgets/share/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+#include "utils/error_mixin.h"
+#include "utils/get_lang_text.h"
+#include "widgets/share/confirm_icon.h"
+#include "widgets/share/dialog_content.h"
+#include "widgets/share/dialog_wrapper.h"
+#include "widgets/share/navigator.h"
+
+namespace fluzz {
+
+namespace {
+QWidget* confirmRow(std::function<void()> confirm) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new ConfirmIcon(std::move(confirm), QString::fromLatin1(kConfirmImage)));
+  return row;
+}
+}  // namespace
+
+DialogRoute* showConfirmDialog(Navigator& navigator, const QString& message,
+                               const std::optional<QString>& detail, std::function<void()> afterClose) {
+  // The route does not exist yet when the content is built; the confirm action finds it.
+  auto route = std::make_shared<QPointer<DialogRoute>>();
+  DialogWrapperDef def;
+  def.content = [message, detail, route, afterClose = std::move(afterClose)]() -> QWidget* {
+    auto confirm = [route, afterClose] {
+      if (*route) (*route)->close();
+      if (afterClose) afterClose();
+    };
+    return new DialogContent(message, detail, confirm, confirmRow);
+  };
+  *route =
+      navigator.pushDialog(new DialogWrapper(std::move(def)), DialogOptions{QColor(0, 0, 0, 0x8A), false});
+  return *route;
+}
+
+QCoro::Task<> loadErrorDialog(Navigator& navigator, QString message) {
+  DialogRoute* route = showConfirmDialog(navigator, message, std::nullopt, {});
+  std::shared_ptr<DialogOutcome> outcome = route->outcome();
+  co_await outcome->closed().future();
+}
+
+DialogRoute* showKeyedErrorDialog(Navigator& navigator, const std::optional<QString>& key,
+                                  std::optional<int> code, std::function<void()> afterClose) {
+  const QString message = getLangText(key ? *key : QStringLiteral("AccountServerErrorCommonHint"));
+  const std::optional<QString> detail = code ? std::optional<QString>(QString::number(*code)) : std::nullopt;
+  return showConfirmDialog(navigator, message, detail, std::move(afterClose));
+}
+
+DialogRoute* showFatalDialog(Navigator& navigator, const QString& key, std::function<void(int)> exitProcess) {
+  return showConfirmDialog(navigator, getLangText(key), std::nullopt, [exitProcess = std::move(exitProcess)] {
+    if (exitProcess) exitProcess(0);
+  });
+}
+
+DialogRoute* showErrorDialog(Navigator& navigator, ErrorMixin& model, std::function<void()> onConfirm) {
+  const std::optional<QString>& key = model.errorMessage();
+  if (key && key->isEmpty()) return nullptr;
+  if (!onConfirm) onConfirm = [&model] { model.resetError(); };
+  return showKeyedErrorDialog(navigator, key, model.errorCode(), std::move(onConfirm));
+}
+
+}  // namespace fluzz

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QStringList>
+#include <vector>
+
+namespace fluzz {
+
+// Warms the picture cache with the logo pictures and the frames of the larger frame animations,
+// so they show without a stall the first time. Each group loads frame after frame, one frame per
+// event-loop turn, the groups side by side; nobody waits for it.
+class ImageCacheService {
+ public:
+  // The groups, in order: logos, the loading film, the two draw markers, the spinner and the
+  // emblem's two sequences.
+  static std::vector<QStringList> groups();
+
+  // Completes when every group is loaded. Pictures that cannot be loaded are counted in
+  // `failures()` and skipped.
+  static QCoro::Task<> setup();
+  static int failures();
+};
+
+}  // namespace fluzz
