@@ -76,24 +76,38 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
 
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
-  const float sx = skeleton.scaleX;
-  const float sy = skeleton.scaleY;
-
   // Local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY. Without shear
-  // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine.
-  const float rx = (arotation + ashearX) * kDegRad;
+  // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine. (Inputs are
+  // read into locals first: the stores below could otherwise alias them.)
+  const float rotation = arotation, shearX = ashearX, shearY = ashearY;
+  const float scaleX = ascaleX, scaleY = ascaleY, localX = ax, localY = ay;
+  const float rx = (rotation + shearX) * kDegRad;
   const float cosX = std::cos(rx), sinX = std::sin(rx);
   float cosY, sinY;
-  if (ashearX == 0 && ashearY == 0) {
+  if (shearX == 0 && shearY == 0) {
     cosY = -sinX;
     sinY = cosX;
   } else {
-    const float ry = (arotation + 90 + ashearY) * kDegRad;
+    const float ry = (rotation + 90 + shearY) * kDegRad;
     cosY = std::cos(ry);
     sinY = std::sin(ry);
   }
-  const float la = cosX * ascaleX, lb = cosY * ascaleY, lc = sinX * ascaleX, ld = sinY * ascaleY;
+  const float la = cosX * scaleX, lb = cosY * scaleY, lc = sinX * scaleX, ld = sinY * scaleY;
 
+  if (_parent && _data->inherit == Inherit::Normal) {
+    const Bone& p = *_parent;
+    const float pa = p.a, pb = p.b, pc = p.c, pd = p.d, px = p.worldX, py = p.worldY;
+    worldX = pa * localX + pb * localY + px;
+    worldY = pc * localX + pd * localY + py;
+    a = pa * la + pb * lc;
+    b = pa * lb + pb * ld;
+    c = pc * la + pd * lc;
+    d = pc * lb + pd * ld;
+    return;
+  }
+
+  const float sx = skeleton.scaleX;
+  const float sy = skeleton.scaleY;
   if (!_parent) {
     a = la * sx;
     b = lb * sx;
