@@ -776,39 +776,48 @@ namespace {
 // maps linearly to the curve parameter there, so points always lie on the curve itself.
 constexpr int kCurveChords = 10;
 
-// Point and derivative of curve `c` of a path's world vertices (x, y pairs, `n` vertices; the
-// curve runs from point vertex 3c + 1 through handles 3c + 2 and 3c + 3 to point 3c + 4, the
-// last of a closed path back to vertex 1) at parameter t in [0, 1].
+// Curve c of a path runs from point vertex 3c + 1 through handles 3c + 2 and 3c + 3 to point
+// 3c + 4 (the last of a closed path back to vertex 1). As a polynomial of its parameter t:
+// B(t) = ((k3 t + k2) t + k1) t + k0 per axis, eight numbers per curve (x then y for k0..k3).
+constexpr int kCurveCoefficients = 8;
+
+void curveCoefficients(const float* w, int n, int c, float* out) {
+  const int i = 3 * c + 1;
+  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
+  const float *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
+  for (int axis = 0; axis < 2; ++axis) {
+    out[axis] = p0[axis];
+    out[2 + axis] = 3 * (p1[axis] - p0[axis]);
+    out[4 + axis] = 3 * (p0[axis] - 2 * p1[axis] + p2[axis]);
+    out[6 + axis] = p3[axis] - p0[axis] + 3 * (p1[axis] - p2[axis]);
+  }
+}
+
 struct CurvePoint {
   float x, y, dx, dy;
 };
 
-CurvePoint curvePoint(const float* w, int n, int c, float t, bool derivative) {
-  const int i = 3 * c + 1;
-  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
-  const float *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
-  const float u = 1 - t;
-  const float w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-  const float d0 = 3 * u * u, d1 = 6 * u * t, d2 = 3 * t * t;
+// Point of a curve (its coefficients `k`) at t in [0, 1] and, when asked, its direction there.
+CurvePoint curvePoint(const float* k, float t, bool derivative) {
   CurvePoint out;
-  out.x = w0 * p0[0] + w1 * p1[0] + w2 * p2[0] + w3 * p3[0];
-  out.y = w0 * p0[1] + w1 * p1[1] + w2 * p2[1] + w3 * p3[1];
+  out.x = ((k[6] * t + k[4]) * t + k[2]) * t + k[0];
+  out.y = ((k[7] * t + k[5]) * t + k[3]) * t + k[1];
   if (!derivative) {
     out.dx = 1;
     out.dy = 0;
     return out;
   }
-  out.dx = d0 * (p1[0] - p0[0]) + d1 * (p2[0] - p1[0]) + d2 * (p3[0] - p2[0]);
-  out.dy = d0 * (p1[1] - p0[1]) + d1 * (p2[1] - p1[1]) + d2 * (p3[1] - p2[1]);
+  out.dx = (3 * k[6] * t + 2 * k[4]) * t + k[2];
+  out.dy = (3 * k[7] * t + 2 * k[5]) * t + k[3];
   if (out.dx * out.dx + out.dy * out.dy < 1e-12f) {
-    // A handle on its point: the curve leaves (or arrives) along the next control point.
-    const float* q0 = t < 0.5f ? p0 : p1;
-    const float* q1 = t < 0.5f ? p2 : p3;
-    out.dx = q1[0] - q0[0];
-    out.dy = q1[1] - q0[1];
+    // The curve stops there (a handle on its point): it moves along the first derivative that
+    // does not vanish, the second (reversed at the far end, where the curve arrives) or third.
+    const float sign = t < 0.5f ? 1.0f : -1.0f;
+    out.dx = sign * (6 * k[6] * t + 2 * k[4]);
+    out.dy = sign * (6 * k[7] * t + 2 * k[5]);
     if (out.dx * out.dx + out.dy * out.dy < 1e-12f) {
-      out.dx = p3[0] - p0[0];
-      out.dy = p3[1] - p0[1];
+      out.dx = k[6];
+      out.dy = k[7];
     }
   }
   return out;
@@ -844,26 +853,16 @@ void Skeleton::measureCurves(PathMeasure& measure, int n, int curves) {
   const float* v = measure.shape.data();
   float total = 0;
   for (int c = 0; c < curves; ++c) {
-    // The curve as a polynomial of t (Horner), from control points 3c + 1 .. 3c + 4.
-    const int i = 3 * c + 1;
-    const float* p0 = v + static_cast<ptrdiff_t>(i) * 2;
-    const float* p1 = v + static_cast<ptrdiff_t>(i + 1) * 2;
-    const float* p2 = v + static_cast<ptrdiff_t>((i + 2) % n) * 2;  // a closed path's last curve
-    const float* p3 = v + static_cast<ptrdiff_t>((i + 3) % n) * 2;  // ends at vertices 0 and 1
-    float coefficients[2][3];
-    for (int axis = 0; axis < 2; ++axis) {
-      coefficients[axis][0] = 3 * (p1[axis] - p0[axis]);
-      coefficients[axis][1] = 3 * (p0[axis] - 2 * p1[axis] + p2[axis]);
-      coefficients[axis][2] = p3[axis] - p0[axis] + 3 * (p1[axis] - p2[axis]);
-    }
-    float prevX = 0, prevY = 0, along = 0;  // relative to p0
+    float k[kCurveCoefficients];
+    curveCoefficients(v, n, c, k);
+    float prevX = 0, prevY = 0, along = 0;  // relative to the curve's start
     float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
-    for (int k = 1; k <= kCurveChords; ++k) {
-      const float t = static_cast<float>(k) * (1.0f / kCurveChords);
-      const float x = ((coefficients[0][2] * t + coefficients[0][1]) * t + coefficients[0][0]) * t;
-      const float y = ((coefficients[1][2] * t + coefficients[1][1]) * t + coefficients[1][0]) * t;
+    for (int j = 1; j <= kCurveChords; ++j) {
+      const float t = static_cast<float>(j) * (1.0f / kCurveChords);
+      const float x = ((k[6] * t + k[4]) * t + k[2]) * t;
+      const float y = ((k[7] * t + k[5]) * t + k[3]) * t;
       along += std::sqrt((x - prevX) * (x - prevX) + (y - prevY) * (y - prevY));
-      chords[k - 1] = along;
+      chords[j - 1] = along;
       prevX = x;
       prevY = y;
     }
@@ -918,7 +917,8 @@ Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, const Path
     const float chord = chords[k] - from;
     t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
   }
-  const CurvePoint p = curvePoint(w, n, c, std::clamp(t, 0.0f, 1.0f), tangent);
+  const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
+                                  std::clamp(t, 0.0f, 1.0f), tangent);
   PathSample out{p.x, p.y, p.dx, p.dy};
   if (tangent) normalize(out.dirX, out.dirY);
   return out;
@@ -938,6 +938,10 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const int n = computeWorldVertices(*this, slot, path, _pathWorld);
   const int curves = path.closed ? n / 3 : n / 3 - 1;
   if (curves < 1) return;
+  _pathCurves.resize(static_cast<size_t>(curves) * kCurveCoefficients);
+  for (int c = 0; c < curves; ++c)
+    curveCoefficients(_pathWorld.data(), n, c,
+                      _pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients);
   // Lengths given in skeleton units (fixed positions and spacings, setup curve lengths) become
   // world units with the skeleton's scale, so that scaling a skeleton scales its pose.
   const float units = std::sqrt(std::fabs(scaleX * scaleY));

@@ -218,8 +218,9 @@ class Skeleton {
   std::vector<TransformConstraint> _transform;
   std::vector<PathConstraint> _path;
   // Scratch space of the path constraints, kept between frames so that a frame allocates
-  // nothing: world vertices, the bones' world lengths and their distances along the path.
-  std::vector<float> _pathWorld, _pathBoneLengths, _pathDistances;
+  // nothing: world vertices, each curve's polynomial, the bones' world lengths and their
+  // distances along the path.
+  std::vector<float> _pathWorld, _pathCurves, _pathBoneLengths, _pathDistances;
   std::vector<PathMeasure> _pathMeasures;  // per path constraint
   mutable int _pathCurve = 0;              // curve of the last path sample, where the next search starts
   const Skin* _skin = nullptr;

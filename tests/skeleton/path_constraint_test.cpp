@@ -127,6 +127,14 @@ std::vector<PoseCase> poseCases() {
                    .position = 0.25f,
                    .spacing = 0.25f,
                    .expected = {{"b0", 4.6875f, 0, 0, 1}, {"b1", 15, 0, 0, 1}, {"b2", 25.3125f, 0, 0, 1}}});
+  // At the ends of "smooth" the curve stops (its handles sit on its points); it still leaves and
+  // arrives along +x.
+  cases.push_back({.name = "handles on the points",
+                   .path = "smooth",
+                   .spacingMode = P::SpacingMode::Percent,
+                   .position = 0,
+                   .spacing = 0.5f,
+                   .expected = {{"b0", 0, 0, 0, 1}, {"b1", 15, 0, 0, 1}, {"b2", 30, 0, 0, 1}}});
   // Constant speed: the same distances measured along the curve (to within its chords).
   cases.push_back({.name = "constant speed",
                    .path = "smoothEven",
