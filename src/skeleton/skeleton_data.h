@@ -124,8 +124,8 @@ struct PathAttachment : VertexAttachment {
   bool constantSpeed = true;
 };
 
-// A polygon that masks the slots from its own up to `endSlot` (not drawn by us), or a bounding
-// box polygon (used for hit tests).
+// A clipping polygon, which masks the slots from its own up to `endSlot` (read, deformed and
+// posed; the renderers do not clip yet), or a bounding-box polygon.
 struct PolygonAttachment : VertexAttachment {
   explicit PolygonAttachment(AttachmentType t) : VertexAttachment(t) {}
   int endSlot = -1;  // clipping only: the last slot clipped, -1 = to the end of the draw order
