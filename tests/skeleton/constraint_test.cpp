@@ -7,6 +7,7 @@
 //   follow: follower moves halfway to leader's rotation + 15° and position, takes its x scale.
 
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,26 @@ TEST(ConstraintTest, TwoBoneInNonUniformAndShearedFrames) {
     EXPECT_NEAR(localRotation(lower), c.lower, kTolerance);
     EXPECT_NEAR(tip(lower).first, c.goalX, kTolerance);
     EXPECT_NEAR(tip(lower).second, c.goalY, kTolerance);
+  }
+}
+
+// An upper bone flipped along x (scale −1) reaching (10, 10): its child's origin lies at
+// (−10, 0) in its rotation frame, so it turns half a turn (180°) to put it at (10, 0); the
+// lower bone, turned −90° under a parent whose axes are (1, 0) and (0, −1), points up. Bent the
+// other way the upper bone turns to −90° (origin at (0, 10)) and the lower one points along x.
+TEST(ConstraintTest, TwoBoneUnderAFlippedParent) {
+  Skeleton skeleton(fixture());
+  for (const auto& [bend, upper, lower] : {std::tuple{1, 180.0f, -90.0f}, std::tuple{-1, -90.0f, 90.0f}}) {
+    SCOPED_TRACE(bend);
+    skeleton.setBonesToSetupPose();
+    skeleton.findBone("upper")->scaleX = -1;
+    skeleton.findIkConstraint("arm")->bendDirection = bend;
+    skeleton.updateWorldTransform();
+    const Bone& l = *skeleton.findBone("lower");
+    EXPECT_NEAR(localRotation(*skeleton.findBone("upper")), upper, kTolerance);
+    EXPECT_NEAR(localRotation(l), lower, kTolerance);
+    EXPECT_NEAR(tip(l).first, 10, kTolerance);
+    EXPECT_NEAR(tip(l).second, 10, kTolerance);
   }
 }
 
