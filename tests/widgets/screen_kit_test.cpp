@@ -16,6 +16,7 @@
 #include "utils/error_mixin.h"
 #include "utils/frame_scheduler.h"
 #include "utils/singleton.h"
+#include "widgets/share/close_button.h"
 #include "widgets/share/confirm_icon.h"
 #include "widgets/share/dialog_content.h"
 #include "widgets/share/dialog_wrapper.h"
@@ -317,6 +318,35 @@ TEST(ErrorDialog, ShowsTheTextOfTheCodeOrTheCommonHintAndClearsTheErrorOnConfirm
   ErrorModel fine;
   fine.handleError(FailedResult{}, table);
   EXPECT_EQ(showErrorDialog(navigator, fine), nullptr);
+}
+
+TEST(ErrorDialog, AFatalOneEndsTheProgramWithCodeZeroAndTheCloseCrossClosesItsRoute) {
+  Singleton::getInstance<ConststringService>().initData(nlohmann::json::array(
+      {{{"id", "AccountServerErrorCommonHint"}, {"en", "Try again"}, {"zh_tw", "請再試一次"}}}));
+  Singleton::getInstance<AppSettings>().setLang(QStringLiteral("zhTw"));
+  Navigator navigator;
+  navigator.resize(800, 700);
+  navigator.show();
+  std::optional<int> exitCode;
+  DialogRoute* fatal = showFatalDialog(navigator, QStringLiteral("AccountServerErrorCommonHint"),
+                                       [&](int code) { exitCode = code; });
+  EXPECT_EQ(fatal->findChild<DialogContent*>()->messageText(), QStringLiteral("請再試一次"));
+  QTest::mouseClick(fatal, Qt::LeftButton, {}, {5, 5});  // not dismissible
+  EXPECT_FALSE(exitCode);
+  fatal->findChild<ConfirmIcon*>()->tap();
+  EXPECT_EQ(exitCode, 0);
+
+  int closed = 0;
+  DialogWrapperDef def;
+  def.showCloseButton = true;
+  def.onClose = [&] { ++closed; };
+  auto* box = new DialogWrapper(def);
+  navigator.pushDialog(box);
+  ASSERT_NE(box->closeButton(), nullptr);
+  EXPECT_EQ(box->closeButton()->geometry(), QRect(600 - 50, 0, 50, 50)) << "top right";
+  box->closeButton()->press();
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(navigator.dialogs().empty());
 }
 
 TEST(SkeletonView, ControllerWorksOnlyAfterLoadingAndReportsTrackEventsByKind) {

@@ -39,7 +39,12 @@ void DialogWrapper::setShown() {
 
 void DialogWrapper::layoutChildren() {
   if (_content) {
-    QSize size = _content->sizeHint().boundedTo(this->size());
+    // Its preferred size within its own limits (a fixed-size content keeps its size), never
+    // larger than the box.
+    QSize size = _content->sizeHint()
+                     .expandedTo(_content->minimumSize())
+                     .boundedTo(_content->maximumSize())
+                     .boundedTo(this->size());
     if (_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) size.setWidth(width());
     if (_content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag) size.setHeight(height());
     _content->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),

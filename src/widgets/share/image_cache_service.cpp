@@ -1,11 +1,16 @@
 #include "widgets/share/image_cache_service.h"
 
+#include <qcoro/qcorofuture.h>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPixmapCache>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 
-#include "utils/async.h"
+#include "utils/asset_path.h"
 #include "utils/log.h"
-#include "widgets/share/image_painting.h"
 
 namespace fluzz {
 
@@ -20,13 +25,33 @@ QStringList numbered(const QString& prefix, int first, int last, int digits) {
   return names;
 }
 
+// One decoding thread: the warm-up runs beside start-up without taking every core from it.
+QThreadPool* decoderPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;  // lives for the process, like the cache it fills
+    p->setMaxThreadCount(1);
+    p->setExpiryTimeout(2000);
+    return p;
+  }();
+  return pool;
+}
+
 QCoro::Task<> warmGroup(QStringList group) {
   for (const QString& asset : group) {
-    co_await nextTurn();
-    if (!warmPixmap(asset)) {
+    QPixmap cached;
+    if (QPixmapCache::find(asset, &cached)) continue;
+    // Decoded on a pool thread (QImage may be used off the main thread); only the cheap
+    // conversion to a pixmap and the cache insert happen on the main thread, so the start-up
+    // screens and network replies are not held up by the decoding.
+    // The future is named: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    QFuture<QImage> decoding = QtConcurrent::run(decoderPool(), &ImageCacheService::decode, assetPath(asset));
+    const QImage image = co_await decoding;
+    if (image.isNull()) {
       ++g_failures;
       logNamed(QStringLiteral("ImageCacheService"), QStringLiteral("missing picture: ") + asset);
+      continue;
     }
+    if (!QPixmapCache::find(asset, &cached)) QPixmapCache::insert(asset, QPixmap::fromImage(image));
   }
 }
 }  // namespace
@@ -52,6 +77,10 @@ QCoro::Task<> ImageCacheService::setup() {
   std::vector<QCoro::Task<>> running;
   for (QStringList& group : groups()) running.push_back(warmGroup(std::move(group)));
   for (auto& task : running) co_await std::move(task);
+}
+
+QImage ImageCacheService::decode(QString path) {
+  return QImageReader(path).read();
 }
 
 int ImageCacheService::failures() {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QImage>
 #include <QStringList>
 #include <vector>
 
 namespace fluzz {
 
 // Warms the picture cache with the logo pictures and the frames of the larger frame animations,
-// so they show without a stall the first time. Each group loads frame after frame, one frame per
-// event-loop turn, the groups side by side; nobody waits for it.
+// so they show without a stall the first time. Each group loads frame after frame, the groups
+// side by side; pictures are decoded on pool threads. Nobody waits for it.
 class ImageCacheService {
  public:
   // The groups, in order: logos, the loading film, the two draw markers, the spinner and the
@@ -19,6 +20,8 @@ class ImageCacheService {
   // `failures()` and skipped.
   static QCoro::Task<> setup();
   static int failures();
+  // Reads one picture file; safe on any thread.
+  static QImage decode(QString path);
 };
 
 }  // namespace fluzz
