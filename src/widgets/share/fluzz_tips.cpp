@@ -20,7 +20,7 @@ FluzzTips::FluzzTips(QMap<QString, double> position, QString avatar, QString tex
   setFixedSize(width, _avatarHeight + kCardHeight);
   _text->setWordWrap(true);
   _text->setFont(pixelFont(25, QFont::Bold));
-  _text->setStyleSheet(QStringLiteral("color: #000000;"));
+  _text->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
   _text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   _text->setGeometry((width - kCardWidth) / 2 + 20, _avatarHeight + 20, kCardWidth - 40, kCardHeight - 40);
   if (parent) {

@@ -11,6 +11,9 @@ class TextFieldWidget : public QLineEdit {
   Q_OBJECT
  public:
   explicit TextFieldWidget(const QString& hint = {}, bool obscured = false, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace fluzz
