@@ -1,7 +1,8 @@
 #include "channel/plugin_host.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -11,11 +12,6 @@
 #include <unistd.h>
 #endif
 
-struct FluzzReplyHandle {
-  fluzz::channel::BinaryMessenger::Reply respond;
-  void* owner;
-};
-
 namespace fluzz::channel {
 namespace {
 
@@ -23,9 +19,26 @@ struct HostRegistrar {
   FluzzPluginRegistrar base;  // first member: the C side sees only this
   PluginHost::Log* log;
   BinaryMessenger* messenger;
-  std::set<FluzzReplyHandle*> pendingReplies;
   std::vector<std::pair<FluzzDestroyCallback, void*>> destroyCallbacks;
 };
+
+// The messages handed to plug-ins and not answered yet. A reply handle is a number that is
+// never handed out twice, not an address: sendReply has to recognise a handle answered before,
+// or dropped with its host, without reading memory that may be freed, and a stale handle must
+// not match a newer message that took its place. Used on the UI thread only.
+struct PendingReply {
+  HostRegistrar* host;
+  BinaryMessenger::Reply respond;
+};
+std::map<uintptr_t, PendingReply>& pendingReplies() {
+  static std::map<uintptr_t, PendingReply> pending;
+  return pending;
+}
+uintptr_t lastReplyId = 0;
+
+void dropPendingReplies(const HostRegistrar* host) {
+  std::erase_if(pendingReplies(), [host](const auto& entry) { return entry.second.host == host; });
+}
 
 HostRegistrar* self(FluzzPluginRegistrarRef r) {
   return reinterpret_cast<HostRegistrar*>(r);
@@ -39,12 +52,12 @@ void apiSetMessageHandler(FluzzPluginRegistrarRef r, const char* channel, FluzzM
     return;
   }
   std::string name = channel;
-  host->messenger->setMessageHandler(
-      name, [host, name, callback, userData](const Bytes& message, BinaryMessenger::Reply respond) {
-        auto* handle = new FluzzReplyHandle{std::move(respond), host};  // freed by sendReply or the host
-        host->pendingReplies.insert(handle);
-        callback(name.c_str(), message.data(), message.size(), handle, userData);
-      });
+  host->messenger->setMessageHandler(name, [host, name, callback, userData](const Bytes& message,
+                                                                            BinaryMessenger::Reply respond) {
+    const uintptr_t id = ++lastReplyId;
+    pendingReplies().emplace(id, PendingReply{host, std::move(respond)});
+    callback(name.c_str(), message.data(), message.size(), reinterpret_cast<FluzzReplyHandle*>(id), userData);
+  });
 }
 
 void apiSend(FluzzPluginRegistrarRef r, const char* channel, const uint8_t* message, size_t size,
@@ -56,11 +69,10 @@ void apiSend(FluzzPluginRegistrarRef r, const char* channel, const uint8_t* mess
 }
 
 void apiSendReply(FluzzReplyHandle* handle, const uint8_t* reply, size_t size) {
-  if (!handle) return;
-  auto* host = static_cast<HostRegistrar*>(handle->owner);
-  if (host->pendingReplies.erase(handle) == 0) return;  // already answered: ignore
-  auto respond = std::move(handle->respond);
-  delete handle;
+  auto it = pendingReplies().find(reinterpret_cast<uintptr_t>(handle));
+  if (it == pendingReplies().end()) return;  // answered before, dropped with its host, or not ours
+  auto respond = std::move(it->second.respond);
+  pendingReplies().erase(it);
   respond(Bytes(reply, reply + size));
 }
 
@@ -90,8 +102,7 @@ PluginHost::~PluginHost() {
   auto& reg = _impl->registrar;
   for (auto it = reg.destroyCallbacks.rbegin(); it != reg.destroyCallbacks.rend(); ++it)
     it->first(it->second);
-  for (FluzzReplyHandle* h : reg.pendingReplies) delete h;
-  reg.pendingReplies.clear();
+  dropPendingReplies(&reg);
   for (void* lib : _impl->libraries) {
 #if defined(_WIN32)
     FreeLibrary(static_cast<HMODULE>(lib));

@@ -20,8 +20,9 @@ extern "C" {
 #endif
 
 typedef struct FluzzPluginRegistrar* FluzzPluginRegistrarRef;
-/* One incoming message awaiting its reply. Each handle must be answered exactly once with
- * sendReply; the host frees it then (or at shutdown, if never answered). */
+/* One incoming message awaiting its reply; opaque, never dereferenced. Each handle must be
+ * answered exactly once with sendReply. A handle answered before, or whose host has shut down
+ * (dropping the messages still unanswered), is ignored by sendReply. */
 typedef struct FluzzReplyHandle FluzzReplyHandle;
 
 typedef void (*FluzzMessageCallback)(const char* channel, const uint8_t* message, size_t size,

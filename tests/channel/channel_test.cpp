@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <coroutine>
+#include <utility>
+#include <vector>
 
 #include "channel/method_channel.h"
 #include "channel/plugin_host.h"
@@ -22,6 +24,24 @@ struct Detached {
 
 Detached awaitInto(PendingResult pending, std::optional<MethodResult>& out) {
   out = co_await pending;
+}
+
+// A plug-in written against the bare C ABI that keeps the reply handle of every message on
+// "keep", so a test can answer late, twice, or after the host has gone.
+struct HandleKeeper {
+  const FluzzRegistrarApi* api = nullptr;
+  std::vector<FluzzReplyHandle*> handles;
+};
+HandleKeeper* keeper = nullptr;  // registerStatic takes a bare function: set before registering
+
+void registerHandleKeeper(FluzzPluginRegistrarRef registrar) {
+  keeper->api = registrar->api;
+  registrar->api->setMessageHandler(
+      registrar, "keep",
+      [](const char*, const uint8_t*, size_t, FluzzReplyHandle* reply, void* userData) {
+        static_cast<HandleKeeper*>(userData)->handles.push_back(reply);
+      },
+      keeper);
 }
 
 }  // namespace
@@ -120,4 +140,43 @@ TEST(PluginHost, LoadsAPluginLibraryAndTalksToIt) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find("libno_such_plugin.so not loaded"), std::string::npos);
   EXPECT_NE(log[1].find("no entry point NoSuchEntryPoint"), std::string::npos);
+}
+
+TEST(PluginHost, AReplyHandleAnswersItsMessageOnceAndNeverAnother) {
+  MessengerHub hub;
+  HandleKeeper plugin;
+  keeper = &plugin;
+  std::vector<std::pair<int, Bytes>> answers;  // (message number, reply)
+  // No allocation between answering a handle and the next message, so that a freed handle's
+  // memory is free to be taken by the next one (as it would be in a busy host).
+  answers.reserve(8);
+  const auto sendNumbered = [&](int n) {
+    hub.app().send("keep", Bytes{static_cast<uint8_t>(n)},
+                   [&answers, n](const Bytes& reply) { answers.emplace_back(n, reply); });
+  };
+  const auto reply = [&](size_t handle, uint8_t byte) {
+    const Bytes bytes{byte};
+    plugin.api->sendReply(plugin.handles.at(handle), bytes.data(), bytes.size());
+  };
+  {
+    PluginHost host(hub.platform());
+    host.registerStatic(registerHandleKeeper);
+
+    sendNumbered(1);
+    reply(0, 10);
+    // The first handle is answered; a new message arrives, and the plug-in answers the old
+    // handle again. That stale answer must not reach the new message, whatever the new handle is.
+    sendNumbered(2);
+    reply(0, 99);
+    reply(1, 20);
+    reply(1, 98);
+    sendNumbered(3);  // left unanswered: the host drops it when it goes
+    ASSERT_EQ(plugin.handles.size(), 3u);
+  }
+  // Answering after the host has gone is ignored too.
+  reply(2, 97);
+  reply(0, 96);
+  const std::vector<std::pair<int, Bytes>> expected = {{1, Bytes{10}}, {2, Bytes{20}}};
+  EXPECT_EQ(answers, expected);
+  keeper = nullptr;
 }
