@@ -1,5 +1,7 @@
 #include "service/login_view_model.h"
 
+#include "utils/singleton.h"
+
 #include <QTimer>
 
 #include "pane_control/pane_control.h"
@@ -16,6 +18,7 @@
 #include "utils/async.h"
 #include "utils/error_record.h"
 #include "utils/log.h"
+#include "utils/singleton.h"
 
 namespace fluzz {
 
@@ -24,9 +27,10 @@ const QString kLogName = QStringLiteral("LoginViewModel");
 }
 
 LoginServices LoginServices::fromRegistry() {
-  auto& s = AllServices::instance();
-  return {s.account.get(),         s.game.get(),   s.collection.get(), s.gameAchievement.get(),
-          s.settingPageData.get(), s.setting.get()};
+  // The registry's instances (the same ones AllServices holds), looked up now.
+  return {Singleton::getInstance<AccountService>(),         Singleton::getInstance<GameService>(),
+          Singleton::getInstance<FluzzCollectionService>(), Singleton::getInstance<GameAchievementService>(),
+          Singleton::getInstance<SettingPageDataService>(), Singleton::getInstance<SettingService>()};
 }
 
 LoginViewModel::LoginViewModel(AppSettings& appSettings, LoginServices services,

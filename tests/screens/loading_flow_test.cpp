@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QTest>
 
@@ -287,8 +288,11 @@ TEST_F(LoadingFlowTest, AnimatingScreensRepaintOnlyWhatMovesAndStillOnesNothing)
   ASSERT_GT(loadingPaints.paints, 0);
   // The film and the activity bar move; the status line changes with the steps.
   QRegion moving;
-  for (QWidget* child : loading->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+  for (QWidget* child : loading->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     moving += child->geometry();
+    // The right-aligned status line changes width with its text: its whole row may repaint.
+    if (qobject_cast<QLabel*>(child)) moving += QRect(0, child->y(), loading->width(), child->height());
+  }
   EXPECT_TRUE((loadingPaints.painted - moving).isEmpty())
       << "painted outside the moving parts: " << (loadingPaints.painted - moving).boundingRect().width();
 

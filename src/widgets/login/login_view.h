@@ -1,18 +1,63 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "service/login_view_model.h"
+#include "utils/subscription_holder.h"
 
 namespace fluzz {
 
-// The sign-in screen's place in the journey. For now it only says what it is: the form, the
-// token check and the forgotten-key dialog come with the sign-in screen itself.
+class ImageButton;
+class RequestLoading;
+class TextFieldWidget;
+
+// The sign-in form: the e-mail row, the obscured key row and the sign-in button, which is
+// enabled exactly when both fields hold text and no sign-in runs.
+class LoginForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LoginForm(LoginViewModel& model, QWidget* parent = nullptr);
+
+  TextFieldWidget* emailField() const { return _email; }
+  TextFieldWidget* keyField() const { return _key; }
+  ImageButton* submitButton() const { return _submit; }
+  // What the sign-in button does: sign in, check the result, always end the loading state.
+  void submit();
+  void refresh();
+
+ private:
+  LoginViewModel& _model;
+  TextFieldWidget* _email;
+  TextFieldWidget* _key;
+  ImageButton* _submit;
+};
+
+// The sign-in route: it leaves full-screen mode, waits for the stored token's check and then
+// moves on to the home screen, or shows the form on its background picture.
 class LoginView : public QWidget {
   Q_OBJECT
  public:
-  explicit LoginView(QWidget* parent = nullptr);
+  using ServicesFactory = std::function<LoginServices()>;
+  explicit LoginView(ServicesFactory services = &LoginServices::fromRegistry, QWidget* parent = nullptr);
+  ~LoginView() override;
+
+  LoginViewModel& model() const { return *_model; }
+  LoginForm* form() const { return _form; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void rebuild();
+
+  std::unique_ptr<LoginViewModel> _model;
+  LoginForm* _form = nullptr;
+  RequestLoading* _loading;
+  bool _leaving = false;
+  SubscriptionHolder _subscriptions;
 };
 
 }  // namespace fluzz
