@@ -1,6 +1,8 @@
 #include "fluzz/fluzz_physics.h"
 
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "fluzz/fluzz.h"
 
@@ -45,8 +47,15 @@ void FluzzPhysics::changeMassData(MassDataLevel level, bool thenStop) {
     }
   };
   if (fluzz->body()->GetWorld()->IsLocked()) {
-    // Inside a physics step (a contact callback): after the step, on the next turn.
-    QTimer::singleShot(0, std::move(apply));
+    // Inside a physics step (a contact callback): after the step, on the next turn, or before
+    // the world's next step when the frame runs another one first, so that the outcome does not
+    // depend on how many steps a frame runs. Whichever comes first applies it.
+    auto pending = std::make_shared<std::function<void()>>(std::move(apply));
+    const auto once = [pending] {
+      if (auto run = std::exchange(*pending, nullptr)) run();
+    };
+    QTimer::singleShot(0, once);
+    if (Game* game = fluzz->game()) game->beforeNextStep(once);
   } else {
     apply();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "utils/async.h"
 #include "utils/frame_scheduler.h"
@@ -60,17 +61,43 @@ void Game::processLifecycle() {
   }
 }
 
-void Game::tick(double dt) {
+namespace {
+// Frame times are sums of measured or decimal times that are not exact multiples of kStep in
+// binary floating point: time within this margin of a whole step counts as that step, so that
+// frames adding up to N steps run N steps.
+constexpr double kStepSlack = 1e-6;
+}  // namespace
+
+void Game::tick(double frameSeconds) {
   processLifecycle();
+  if (frameSeconds > 0) _unsteppedSeconds += frameSeconds;
+  _lastStepCount = 0;
+  _lastPhysicsNs = 0;
+  _lastLogicNs = 0;
+  while (_unsteppedSeconds >= kStep - kStepSlack && _lastStepCount < kMaxStepsPerFrame) {
+    _unsteppedSeconds -= kStep;
+    ++_lastStepCount;
+    runStep();
+  }
+  // Time owed beyond the cap is dropped, not caught up later.
+  if (_unsteppedSeconds >= kStep - kStepSlack) _unsteppedSeconds = 0;
+}
+
+double Game::secondsUntilNextStep() const {
+  return std::max(kStep - kStepSlack - _unsteppedSeconds, 0.0);
+}
+
+void Game::runStep() {
+  for (auto& work : std::exchange(_beforeNextStep, {})) work();
   auto start = std::chrono::steady_clock::now();
-  if (dt > 0) _world->Step(static_cast<float>(dt), kVelocityIterations, kPositionIterations);
-  _lastPhysicsNs = nanosSince(start);
+  _world->Step(static_cast<float>(kStep), kVelocityIterations, kPositionIterations);
+  _lastPhysicsNs += nanosSince(start);
   start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < _children.size(); ++i) _children[i]->updateTree(dt);
+  for (size_t i = 0; i < _children.size(); ++i) _children[i]->updateTree(kStep);
   processLifecycle();
   FrameScheduler::instance().runPostFrameCallbacks();
   processLifecycle();
-  _lastLogicNs = nanosSince(start);
+  _lastLogicNs += nanosSince(start);
 }
 
 void Game::renderGame(QPainter& painter, const QRegion* dirty) {

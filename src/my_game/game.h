@@ -3,10 +3,14 @@
 // The root of the component tree: owns the physics world (in world units, 1 unit = 10 logical
 // pixels), the camera zoom and the frame step.
 //
-// One frame (`tick`): the physics world steps, then every component updates (pets run their
-// behaviour), then the end-of-frame callbacks run (work that must not happen inside a physics
-// step, such as creating joints). Adding and removing components is applied before and after the
-// updates. Nothing here needs a window: tests and the offscreen sandbox call tick() by hand.
+// The game runs in fixed steps of kStep seconds, whatever the frame rate, so the same play gives
+// the same world on every machine. One step: the physics world steps by kStep, then every
+// component updates by kStep (pets run their behaviour and apply the forces for the next step),
+// then the end-of-frame callbacks run (work that must not happen inside a physics step, such as
+// creating joints). A frame (`tick`) runs as many steps as the time since the last frame holds.
+// Adding and removing components is applied before and after the updates. Timers that read the
+// Clock (how long a pet idles, hunger) keep the wall clock's time, not the steps'. Nothing here
+// needs a window: tests and the offscreen sandbox call tick() by hand.
 
 #include <box2d/box2d.h>
 #include <QRegion>
@@ -41,15 +45,31 @@ class Game : public Component {
   // The size of the visible world in world units (0 × 0 until known).
   virtual QSizeF gameSize() const { return {}; }
 
-  // One frame of dt seconds.
-  void tick(double dt);
+  // Length of one step in seconds.
+  static constexpr double kStep = 1.0 / 60.0;
+  // Most steps one frame runs. After a stall (a busy machine, a suspended window) the time owed
+  // could be seconds: catching up would freeze the frame and everything would jump, so the
+  // steps beyond this are dropped and the world runs slow for that frame instead.
+  static constexpr int kMaxStepsPerFrame = 4;
+
+  // One frame, `frameSeconds` after the previous one (measured; negative or NaN counts as 0).
+  // The time joins what was left over from earlier frames and every whole step it holds runs,
+  // up to kMaxStepsPerFrame.
+  void tick(double frameSeconds);
+  // Steps run by the last tick.
+  int lastStepCount() const { return _lastStepCount; }
+  // Frame time still needed before the next step is due, in seconds (0 when it already is).
+  double secondsUntilNextStep() const;
+  // Runs `work` before the physics world steps again, in order of arrival: for work asked for
+  // inside a step that must not wait for the end of the frame when the frame runs more steps.
+  void beforeNextStep(std::function<void()> work) { _beforeNextStep.push_back(std::move(work)); }
   // Applies queued additions and removals now.
   void processLifecycle();
   // Draws every component, scaled by the camera zoom. With `dirty` (logical pixels) components
   // that report a drawn box outside it are skipped.
   void renderGame(QPainter& painter, const QRegion* dirty = nullptr);
 
-  // Time spent in the last tick, in nanoseconds (for the sandbox's frame report).
+  // Time spent in the last tick (all its steps), in nanoseconds (for the sandbox's frame report).
   qint64 lastPhysicsNs() const { return _lastPhysicsNs; }
   qint64 lastLogicNs() const { return _lastLogicNs; }
 
@@ -71,10 +91,14 @@ class Game : public Component {
   };
 
   void queue(Component* parent, std::shared_ptr<Component> child, bool add);
+  void runStep();
 
   JointGoodbye _jointGoodbye;
   std::unique_ptr<b2World> _world;
   std::vector<Pending> _pending;
+  std::vector<std::function<void()>> _beforeNextStep;
+  double _unsteppedSeconds = 0;  // frame time not yet covered by a step
+  int _lastStepCount = 0;
   qint64 _lastPhysicsNs = 0;
   qint64 _lastLogicNs = 0;
 };

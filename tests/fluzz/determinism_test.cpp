@@ -15,14 +15,8 @@ class DeterminismTest : public GameTest {
     Random::installSeed(5);
     clock->set(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
     makeWorld({1000, 800});
-    uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash](const void* data, size_t size) {
-      const auto* bytes = static_cast<const unsigned char*>(data);
-      for (size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-      }
-    };
+    ByteHash hash;
+    const auto mix = [&hash](const void* data, size_t size) { hash.mix(data, size); };
     for (const char* id : {"fluzz_001", "fluzz_003", "fluzz_005", "fluzz_008", "fluzz_010", "fluzz_014"})
       viewModel->addFluzz(info(QString::fromLatin1(id)));
     for (int second = 0; second < 60; ++second) {
@@ -39,7 +33,7 @@ class DeterminismTest : public GameTest {
     }
     view.reset();
     viewModel.reset();
-    return hash;
+    return hash.value;
   }
 };
 

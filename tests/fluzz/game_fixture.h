@@ -109,6 +109,18 @@ class GameTest : public ::testing::Test {
   std::unique_ptr<MyGameView> view;
 };
 
+// FNV-1a over raw bytes: a world hash that changes with any bit of a position or a velocity.
+struct ByteHash {
+  uint64_t value = 1469598103934665603ull;
+  void mix(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+      value ^= bytes[i];
+      value *= 1099511628211ull;
+    }
+  }
+};
+
 inline const char* stateName(const Fluzz& pet) {
   return pet.currentState() ? stateKindName(pet.currentState()->kind()) : "(none)";
 }
