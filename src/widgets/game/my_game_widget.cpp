@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace fluzz {
 
@@ -9,25 +10,28 @@ MyGameWidget::MyGameWidget(MyGameView& game, QWidget* parent) : QWidget(parent),
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
   _timer.setTimerType(Qt::PreciseTimer);
-  _timer.setInterval(16);
+  _timer.setSingleShot(true);
   connect(&_timer, &QTimer::timeout, this, [this] {
-    const double seconds = _elapsed.isValid() ? _elapsed.nsecsElapsed() / 1e9 : 1.0 / 60;
+    const double seconds = _elapsed.isValid() ? _elapsed.nsecsElapsed() / 1e9 : Game::kStep;
     _elapsed.restart();
-    frame(std::clamp(seconds, 0.0, kMaxStep));
+    frame(seconds);
+    if (_running) _timer.start(std::max(1, static_cast<int>(std::ceil(_game.secondsUntilNextStep() * 1000))));
   });
 }
 
 void MyGameWidget::start() {
   _elapsed.invalidate();
-  _timer.start();
+  _running = true;
+  _timer.start(0);
 }
 
 void MyGameWidget::stop() {
+  _running = false;
   _timer.stop();
 }
 
-void MyGameWidget::frame(double dt) {
-  _game.tick(dt);
+void MyGameWidget::frame(double seconds) {
+  _game.tick(seconds);
   const QRegion dirty = _dirty.collect(_game);
   if (!dirty.isEmpty()) update(dirty);
   if (afterFrame) afterFrame();

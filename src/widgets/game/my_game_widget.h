@@ -1,7 +1,9 @@
 #pragma once
 
 // The widget that shows the world: drives the game loop from a frame timer and repaints only
-// what changed. The window it sits in provides the transparency.
+// what changed. The window it sits in provides the transparency. The timer is set for the moment
+// the game's next fixed step is due, so frames and steps stay in phase (a frame without a step
+// would show the same picture twice, and the next one would jump).
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -15,17 +17,13 @@ namespace fluzz {
 
 class MyGameWidget : public QWidget {
  public:
-  // Longest step given to the world in one frame. After a stall (a busy machine, a suspended
-  // window) the real elapsed time could be seconds: physics would tunnel through walls and
-  // everything would jump, so the world runs slow for that frame instead.
-  static constexpr double kMaxStep = 0.05;
-
   explicit MyGameWidget(MyGameView& game, QWidget* parent = nullptr);
 
   void start();
   void stop();
-  // One frame of dt seconds (already clamped), then the repaint of what changed.
-  void frame(double dt);
+  // One frame `seconds` after the previous one (the game runs the steps that time holds), then
+  // the repaint of what changed.
+  void frame(double seconds);
   // Called after every frame (the sandbox's pointer hover, statistics).
   std::function<void()> afterFrame;
 
@@ -36,6 +34,7 @@ class MyGameWidget : public QWidget {
   MyGameView& _game;
   QTimer _timer;
   QElapsedTimer _elapsed;
+  bool _running = false;  // a frame that stops the loop is not followed by another
   DirtyRegionTracker _dirty;
 };
 
