@@ -30,9 +30,9 @@ struct Environment {
     if (display.isEmpty()) {
       for (int n = 140; n < 160 && display.isEmpty(); ++n) {
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
           QThread::msleep(100);
         display = QStringLiteral(":%1").arg(n);
@@ -40,9 +40,9 @@ struct Environment {
     }
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral(FLUZZ_BIN_DIR "/fluzz-server"),
-                 {QStringLiteral("demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                  dir.filePath(QStringLiteral("bench.db")), QStringLiteral("--content"),
-                  QStringLiteral(FLUZZ_CONTENT_DIR), QStringLiteral("--quiet")});
+                 {QStringLiteral("demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                  QStringLiteral("--db"), dir.filePath(QStringLiteral("bench.db")),
+                  QStringLiteral("--content"), QStringLiteral(FLUZZ_CONTENT_DIR), QStringLiteral("--quiet")});
     QString out;
     QRegularExpression listening(QStringLiteral("listening on (http\\S+)"));
     for (int i = 0; i < 200 && !listening.match(out).hasMatch(); ++i) {
@@ -75,7 +75,8 @@ void BM_LaunchToFirstLogoFrame(benchmark::State& state) {
     vars.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     vars.insert(QStringLiteral("FLUZZ_APP_DIR"), support.path());
     vars.insert(QStringLiteral("FLUZZ_SETTINGS_URL"), env.settingsUrl);
-    vars.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bench-bus"));
+    vars.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                QStringLiteral("unix:path=/nonexistent/bench-bus"));
     app.setProcessEnvironment(vars);
     app.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;

@@ -423,15 +423,19 @@ float xAxisAngle(const Bone& b) {
   return std::atan2(b.c, b.a) * kRadDeg;
 }
 
-// Turns the bone's world axes by `degrees` about its origin.
-void turnWorld(Bone& bone, float degrees) {
-  const float cs = std::cos(degrees * kDegRad), sn = std::sin(degrees * kDegRad);
+// Turns the bone's world axes by the angle whose cosine and sine are given, about its origin.
+void turnWorld(Bone& bone, float cs, float sn) {
   const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
   const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
   bone.a = na;
   bone.b = nb;
   bone.c = nc;
   bone.d = nd;
+}
+
+// Turns the bone's world axes by `degrees` about its origin.
+void turnWorld(Bone& bone, float degrees) {
+  turnWorld(bone, std::cos(degrees * kDegRad), std::sin(degrees * kDegRad));
 }
 
 // Blends an applied rotation from `from` towards `to` by mix, the short way round.
@@ -1072,12 +1076,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
         cs = std::cos(r);
         sn = std::sin(r);
       }
-      const float na = cs * bone.a - sn * bone.c, nc = sn * bone.a + cs * bone.c;
-      const float nb = cs * bone.b - sn * bone.d, nd = sn * bone.b + cs * bone.d;
-      bone.a = na;
-      bone.b = nb;
-      bone.c = nc;
-      bone.d = nd;
+      turnWorld(bone, cs, sn);
     }
     startX = nextX;
     startY = nextY;

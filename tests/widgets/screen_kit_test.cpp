@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "widgets/share/dialog_wrapper.h"
 #include "widgets/share/dialogs.h"
 #include "widgets/share/image_button.h"
+#include "widgets/share/image_cache_service.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/navigator.h"
@@ -230,6 +232,22 @@ TEST(ImageSequenceAnimation, ASequenceThatDoesNotRepeatEndsOnItsLastFrameThenDra
   EXPECT_FALSE(spinner.isFinished());
   spinner.hide();
   EXPECT_FALSE(spinner.isRunning());
+}
+
+// Every picture the warm-up names is among the generated assets, and ends up in the cache.
+TEST(ImageCacheService, WarmsEveryGroupWithoutAMissingPicture) {
+  awaitTask(ImageCacheService::setup());
+  EXPECT_EQ(ImageCacheService::failures(), 0);
+  const auto groups = ImageCacheService::groups();
+  ASSERT_EQ(groups.size(), 7u);
+  const size_t counts[] = {4, 51, 8, 9, 8, 9, 13};
+  for (size_t g = 0; g < groups.size(); ++g) {
+    EXPECT_EQ(static_cast<size_t>(groups[g].size()), counts[g]) << g;
+    for (const QString& asset : groups[g]) {
+      QPixmap cached;
+      EXPECT_TRUE(QPixmapCache::find(asset, &cached)) << asset.toStdString();
+    }
+  }
 }
 
 TEST(ImagePainting, GreyFilterUsesLuminanceWeightsAndKeepsAlpha) {

@@ -21,20 +21,9 @@
 
 namespace fluzz {
 
-namespace {
-QStringList loadingFrames() {
-  QStringList frames;
-  for (int i = 1; i <= 51; ++i) {
-    frames
-        << QStringLiteral("assets/images/fluzz_loading/game_loading%1.png").arg(i, 4, 10, QLatin1Char('0'));
-  }
-  return frames;
-}
-}  // namespace
-
 LoadingView::LoadingView(QWidget* parent)
     : QWidget(parent),
-      _film(new ImageSequenceAnimation(2000, loadingFrames(), true, this)),
+      _film(new ImageSequenceAnimation(2000, loadingFilmFrames(), true, this)),
       _progress(new ProgressIndicator(this)),
       _status(new QLabel(this)) {
   _film->setFixedSize(kFilmWidth, kFilmHeight);

@@ -11,19 +11,13 @@
 
 #include "utils/asset_path.h"
 #include "utils/log.h"
+#include "widgets/share/image_painting.h"
+#include "widgets/share/image_sequence_animation.h"
 
 namespace fluzz {
 
 namespace {
 std::atomic<int> g_failures{0};
-
-QStringList numbered(const QString& prefix, int first, int last, int digits) {
-  QStringList names;
-  for (int i = first; i <= last; ++i) {
-    names << prefix + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')) + QStringLiteral(".png");
-  }
-  return names;
-}
 
 // One decoding thread: the warm-up runs beside start-up without taking every core from it.
 QThreadPool* decoderPool() {
@@ -62,12 +56,12 @@ std::vector<QStringList> ImageCacheService::groups() {
        QStringLiteral("assets/images/logo_Install_vela.png"),
        QStringLiteral("assets/images/logo_Install_mossy.png"),
        QStringLiteral("assets/images/logo_Install_orbit.png")},
-      numbered(QStringLiteral("assets/images/fluzz_loading/game_loading"), 1, 51, 4),
-      numbered(QStringLiteral("assets/images/big_gacha/efx_fluzz_get_03_start_"), 0, 7, 2),
-      numbered(QStringLiteral("assets/images/small_gacha/icon_fluzz_get_03_"), 0, 8, 1),
-      numbered(QStringLiteral("assets/images/efx_loading_"), 0, 7, 1),
-      numbered(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_start_"), 0, 8, 2),
-      numbered(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_stand_"), 0, 12, 2),
+      loadingFilmFrames(),
+      BigGachaAnimation::frames(),
+      SmallGachaAnimation::frames(),
+      RequestLoading::frames(),
+      numberedFrames(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_start_"), 0, 8, 2),
+      numberedFrames(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_stand_"), 0, 12, 2),
   };
 }
 

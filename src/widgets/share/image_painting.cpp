@@ -8,6 +8,14 @@
 
 namespace fluzz {
 
+QStringList numberedFrames(const QString& prefix, int first, int last, int digits) {
+  QStringList names;
+  for (int i = first; i <= last; ++i) {
+    names << prefix + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')) + QStringLiteral(".png");
+  }
+  return names;
+}
+
 QPixmap cachedPixmap(const QString& asset) {
   QPixmap pixmap;
   if (QPixmapCache::find(asset, &pixmap)) return pixmap;

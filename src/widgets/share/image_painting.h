@@ -8,11 +8,16 @@
 #include <QMargins>
 #include <QPixmap>
 #include <QRect>
+#include <QStringList>
 #include <optional>
 
 class QPainter;
 
 namespace fluzz {
+
+// The picture names prefix + first..last written with `digits` digits + ".png", e.g. the frames
+// of a frame sequence ("assets/images/efx_loading_", 0, 7, 1 → "…_0.png" … "…_7.png").
+QStringList numberedFrames(const QString& prefix, int first, int last, int digits);
 
 // A bundled picture ("assets/images/x.png") through the process-wide pixmap cache: decoded once,
 // shared by every view that shows it. A missing file gives a null pixmap (and is not cached).

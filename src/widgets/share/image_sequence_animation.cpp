@@ -8,16 +8,6 @@
 
 namespace fluzz {
 
-namespace {
-QStringList numbered(const QString& prefix, int count, int digits) {
-  QStringList names;
-  for (int i = 0; i < count; ++i) {
-    names << prefix + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')) + QStringLiteral(".png");
-  }
-  return names;
-}
-}  // namespace
-
 ImageSequenceAnimation::ImageSequenceAnimation(int durationMs, QStringList images, bool repeat,
                                                QWidget* parent)
     : QWidget(parent), _images(std::move(images)), _repeat(repeat) {
@@ -84,19 +74,29 @@ void ImageSequenceAnimation::hideEvent(QHideEvent*) {
   if (_animation.state() == QAbstractAnimation::Running) _animation.pause();
 }
 
+QStringList BigGachaAnimation::frames() {
+  return numberedFrames(QStringLiteral("assets/images/big_gacha/efx_fluzz_get_03_start_"), 0, 7, 2);
+}
+
+QStringList SmallGachaAnimation::frames() {
+  return numberedFrames(QStringLiteral("assets/images/small_gacha/icon_fluzz_get_03_"), 0, 8, 1);
+}
+
+QStringList RequestLoading::frames() {
+  return numberedFrames(QStringLiteral("assets/images/efx_loading_"), 0, 7, 1);
+}
+
+QStringList loadingFilmFrames() {
+  return numberedFrames(QStringLiteral("assets/images/fluzz_loading/game_loading"), 1, 51, 4);
+}
+
 BigGachaAnimation::BigGachaAnimation(QWidget* parent)
-    : ImageSequenceAnimation(
-          1500, numbered(QStringLiteral("assets/images/big_gacha/efx_fluzz_get_03_start_"), 8, 2), true,
-          parent) {}
+    : ImageSequenceAnimation(1500, frames(), true, parent) {}
 
 SmallGachaAnimation::SmallGachaAnimation(QWidget* parent)
-    : ImageSequenceAnimation(1000,
-                             numbered(QStringLiteral("assets/images/small_gacha/icon_fluzz_get_03_"), 9, 1),
-                             true, parent) {}
+    : ImageSequenceAnimation(1000, frames(), true, parent) {}
 
-RequestLoading::RequestLoading(QWidget* parent)
-    : ImageSequenceAnimation(2000, numbered(QStringLiteral("assets/images/efx_loading_"), 8, 1), true,
-                             parent) {
+RequestLoading::RequestLoading(QWidget* parent) : ImageSequenceAnimation(2000, frames(), true, parent) {
   setFixedSize(kBox, kBox);
 }
 

@@ -47,16 +47,21 @@ class ImageSequenceAnimation : public QWidget {
   QVariantAnimation _animation;
 };
 
+// The 51 frames of the loading screen's film.
+QStringList loadingFilmFrames();
+
 // The draw-ready marker above the book: 8 frames over 1.5 s, repeating.
 class BigGachaAnimation : public ImageSequenceAnimation {
  public:
   explicit BigGachaAnimation(QWidget* parent = nullptr);
+  static QStringList frames();
 };
 
 // The draw-ready marker of the countdown: 9 frames over 1 s, repeating.
 class SmallGachaAnimation : public ImageSequenceAnimation {
  public:
   explicit SmallGachaAnimation(QWidget* parent = nullptr);
+  static QStringList frames();
 };
 
 // The request-loading spinner: 8 frames in a 170 × 170 box, every 2 s, repeating.
@@ -64,6 +69,7 @@ class RequestLoading : public ImageSequenceAnimation {
  public:
   static constexpr int kBox = 170;
   explicit RequestLoading(QWidget* parent = nullptr);
+  static QStringList frames();
 };
 
 }  // namespace fluzz
