@@ -179,12 +179,12 @@ void OpenBookView::rebuildTab() {
   _page = new PagePicture(this);
   _page->move(kPagePosition);
   _page->show();
-  auto* active = new Picture(fluzzTab ? QStringLiteral("assets/images/tab_menu_01_h.png")
-                                      : QStringLiteral("assets/images/tab_menu_04_h.png"),
-                             QSizeF(BookTabButton::kSize).toSize(), _page);
-  // Drawn over the page but positioned in book coordinates.
-  active->move(QPoint(0, fluzzTab ? kFluzzTabTop : kSettingTabTop) - kPagePosition);
-  active->show();
+  delete _activeTab;
+  _activeTab = new Picture(fluzzTab ? QStringLiteral("assets/images/tab_menu_01_h.png")
+                                    : QStringLiteral("assets/images/tab_menu_04_h.png"),
+                           QSizeF(BookTabButton::kSize).toSize(), this);
+  _activeTab->move(0, fluzzTab ? kFluzzTabTop : kSettingTabTop);
+  _activeTab->show();
   // Order of the layers above the page.
   _tooltip->raise();
   _marker->raise();

@@ -79,6 +79,7 @@ class OpenBookView : public QWidget {
   BookTabButton* _fluzzTab;
   BookTabButton* _settingTab;
   QWidget* _page = nullptr;
+  QWidget* _activeTab = nullptr;
   OpenBookViewTab _shownTab;
   FluzzNameTooltip* _tooltip;
   BigGachaAnimation* _marker;
