@@ -10,6 +10,7 @@ function(fluzz_glob_sources out)
 endfunction()
 
 # fluzz_add_gtest(<name> DIR <folder> LIBS <libs...> [LABELS <labels...>] [TIMEOUT <s>] [ENV <k=v>...])
+# The label "x11" marks tests of the shared test X display; they never run side by side.
 # One test program per folder of tests/; every .cpp in it is part of the program, and each
 # GoogleTest case becomes its own ctest entry with a timeout.
 function(fluzz_add_gtest name)
@@ -41,6 +42,10 @@ function(fluzz_add_gtest name)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  # Tests on the shared X display click, type and take screenshots there: one at a time.
+  if("x11" IN_LIST T_LABELS)
+    list(APPEND props RESOURCE_LOCK fluzz_x_display)
   endif()
   # Discovery runs when ctest starts (in the test environment), not at build time, so GUI
   # test programs never need a display while building.

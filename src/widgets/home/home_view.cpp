@@ -142,6 +142,7 @@ void HomeView::buildLayers() {
   fireAndForget(_model->updateScreenSize());
   _gameWidget->start();
   fireAndForget(_model->restorerFluzzs());
+  logNamed(kLog, QStringLiteral("desktop layer ready"));
 }
 
 void HomeView::resizeEvent(QResizeEvent*) {
