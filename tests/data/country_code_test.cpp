@@ -73,15 +73,24 @@ std::vector<Row> designedRows() {
 // (or none), which would send the key reminder to a number that is not the user's.
 const std::map<QString, std::pair<int, QString>>& corrections() {
   static const std::map<QString, std::pair<int, QString>> fixes = {
-      {"HK", {852, "Hong Kong"}},          {"KZ", {7, "Kazakhstan"}},
-      {"GB", {44, "United Kingdom"}},      {"BF", {226, "Burkina Faso"}},
-      {"UZ", {998, "Uzbekistan"}},         {"SO", {252, "Somalia"}},
-      {"KG", {996, "Kyrgyzstan"}},         {"SV", {503, "El Salvador"}},
-      {"AN", {599, "Netherlands Antilles"}}, {"PG", {675, "Papua New Guinea"}},
-      {"AS", {1684, "American Samoa"}},    {"WS", {685, "Samoa"}},
-      {"KH", {855, "Kampuchea (Cambodia)"}}, {"NE", {227, "Niger"}},
-      {"TJ", {992, "Tajikistan"}},         {"GD", {1473, "Grenada"}},
-      {"TT", {1868, "Trinidad and Tobago"}}, {"DO", {1809, "Dominican Republic"}},
+      {"HK", {852, "Hong Kong"}},
+      {"KZ", {7, "Kazakhstan"}},
+      {"GB", {44, "United Kingdom"}},
+      {"BF", {226, "Burkina Faso"}},
+      {"UZ", {998, "Uzbekistan"}},
+      {"SO", {252, "Somalia"}},
+      {"KG", {996, "Kyrgyzstan"}},
+      {"SV", {503, "El Salvador"}},
+      {"AN", {599, "Netherlands Antilles"}},
+      {"PG", {675, "Papua New Guinea"}},
+      {"AS", {1684, "American Samoa"}},
+      {"WS", {685, "Samoa"}},
+      {"KH", {855, "Kampuchea (Cambodia)"}},
+      {"NE", {227, "Niger"}},
+      {"TJ", {992, "Tajikistan"}},
+      {"GD", {1473, "Grenada"}},
+      {"TT", {1868, "Trinidad and Tobago"}},
+      {"DO", {1809, "Dominican Republic"}},
   };
   return fixes;
 }
@@ -129,8 +138,9 @@ TEST(CountryCode, CodeOfValue) {
   const struct {
     const char* value;
     std::optional<int> code;
-  } cases[] = {{"TW_886", 886}, {"US_1", 1}, {"BS_1242", 1242}, {"TW", std::nullopt},
-               {"TW_", std::nullopt}, {"TW_88a", std::nullopt}, {"TW_-1", std::nullopt}, {"", std::nullopt}};
+  } cases[] = {{"TW_886", 886},         {"US_1", 1},           {"BS_1242", 1242},
+               {"TW", std::nullopt},    {"TW_", std::nullopt}, {"TW_88a", std::nullopt},
+               {"TW_-1", std::nullopt}, {"", std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(codeOfValue(QString::fromLatin1(c.value)), c.code);

@@ -14,8 +14,8 @@
 #include "data/country_code.h"
 #include "service/app_settings.h"
 #include "service/conststring_service.h"
-#include "utils/get_lang_text.h"
 #include "utils/clock.h"
+#include "utils/get_lang_text.h"
 #include "utils/singleton.h"
 #include "widgets/login/custom_dropdown_button.h"
 #include "widgets/login/login_forget_key.h"
@@ -36,9 +36,10 @@ using server::testing::runServerCommand;
 // Texts of the keys these screens show, so that each test can tell them apart.
 nlohmann::json screenTexts() {
   nlohmann::json texts = nlohmann::json::array();
-  for (const char* key : {"ForgetKeyTitle", "AccountPlaceholder", "UserPhonePlaceholder", "SendButtonTexthodler",
-                          "ForgetKeyHint", "SMSSentHint", "SendKeyAgainHint", "AccountErrorHint",
-                          "PhoneInconsistentHint", "LoginPasswordIncorrect", "AccountServerErrorCommonHint"}) {
+  for (const char* key :
+       {"ForgetKeyTitle", "AccountPlaceholder", "UserPhonePlaceholder", "SendButtonTexthodler",
+        "ForgetKeyHint", "SMSSentHint", "SendKeyAgainHint", "AccountErrorHint", "PhoneInconsistentHint",
+        "LoginPasswordIncorrect", "AccountServerErrorCommonHint"}) {
     texts.push_back({{"id", key}, {"en", std::string("en:") + key}, {"zh_tw", std::string("zh:") + key}});
   }
   return texts;
@@ -127,7 +128,8 @@ TEST_F(ForgetKeyTest, TheSearchKeepsTheRowsWhoseValueHoldsTheText) {
 
   QTest::keyClicks(menu->searchField(), QStringLiteral("1"));
   const QStringList shown = menu->shownValues();
-  for (const char* value : {"US_1", "CA_1", "BS_1242"}) EXPECT_TRUE(shown.contains(QLatin1String(value))) << value;
+  for (const char* value : {"US_1", "CA_1", "BS_1242"})
+    EXPECT_TRUE(shown.contains(QLatin1String(value))) << value;
   int expected = 0;
   for (const Country& country : countries()) {
     const bool hasOne = country.value().contains(QLatin1Char('1'));
@@ -172,9 +174,9 @@ TEST_F(ForgetKeyTest, TheSendButtonWaitsForBothFields) {
 TEST_F(ForgetKeyTest, TheResendButtonCountsDownAndOpensOnTheTickAfterZero) {
   auto clock = std::make_shared<ManualClock>();
   Clock::install(clock);
-  SuccessDialog dialog(std::make_shared<LoginViewModel>(Singleton::getInstance<AppSettings>(),
-                                                        LoginServices::fromRegistry()),
-                       QStringLiteral("mia@example.org"), QStringLiteral("886912345678"));
+  SuccessDialog dialog(
+      std::make_shared<LoginViewModel>(Singleton::getInstance<AppSettings>(), LoginServices::fromRegistry()),
+      QStringLiteral("mia@example.org"), QStringLiteral("886912345678"));
   FormButton* resend = dialog.resendButton();
   const QString hint = text("SendKeyAgainHint");
   EXPECT_EQ(resend->width(), 208);
@@ -229,8 +231,8 @@ class ForgetKeyServerTest : public ForgetKeyTest {
   }
 
   std::string outbox() const {
-    auto listing =
-        runServerCommand({"outbox", "--db", server->dbPath().string(), "--clock-file", (server->dir() / "clock").string()});
+    auto listing = runServerCommand(
+        {"outbox", "--db", server->dbPath().string(), "--clock-file", (server->dir() / "clock").string()});
     EXPECT_EQ(listing.exitCode, 0);
     return listing.out;
   }

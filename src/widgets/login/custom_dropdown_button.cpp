@@ -120,7 +120,8 @@ class SearchField : public QLineEdit {
 QString scrollbarStyle() {
   const int r = CountryMenu::kScrollbarThickness / 2;
   return QStringLiteral(
-             "QScrollBar:vertical { width: %1px; background: %2; border: none; border-radius: %3px; margin: 0; }"
+             "QScrollBar:vertical { width: %1px; background: %2; border: none; border-radius: %3px; margin: "
+             "0; }"
              "QScrollBar::handle:vertical { background: %4; border-radius: %3px; min-height: 24px; }"
              "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
              "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")

@@ -136,7 +136,8 @@ PhoneRow::PhoneRow(const std::vector<Country>& countries, std::function<void(int
 
 void PhoneRow::setCode(int code) {
   if (code == kNoLeadingZeroCode) {
-    if (!_phone->validator()) _phone->setValidator(new AllowPatternFilter(QStringLiteral("^(?!0).*$"), _phone));
+    if (!_phone->validator())
+      _phone->setValidator(new AllowPatternFilter(QStringLiteral("^(?!0).*$"), _phone));
   } else if (const QValidator* filter = _phone->validator()) {
     _phone->setValidator(nullptr);
     delete filter;
@@ -262,7 +263,8 @@ SuccessDialog::~SuccessDialog() {
 
 QString SuccessDialog::resendLabel(int secondsLeft) {
   const QString hint = getLangText(QStringLiteral("SendKeyAgainHint"));
-  return secondsLeft > 0 ? QString::number(secondsLeft) + QStringLiteral("S ") + hint : QStringLiteral(" ") + hint;
+  return secondsLeft > 0 ? QString::number(secondsLeft) + QStringLiteral("S ") + hint
+                         : QStringLiteral(" ") + hint;
 }
 
 void SuccessDialog::refresh() {
