@@ -51,7 +51,7 @@ class LoginLookTest : public ClientTest {
     navigator->setWindowTitle(QStringLiteral("fluzz"));
     navigator->resize(800, 700);
     navigator->show();
-    QTest::qWaitForWindowExposed(navigator.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator.get()));
   }
   void TearDown() override {
     navigator.reset();

@@ -38,7 +38,8 @@ class ForgetKey : public QLabel {
 };
 
 // The country selector and the phone field, 350 × 40. While the code 886 is chosen the field
-// takes no number that begins with "0" (an edit whose result would is dropped whole).
+// takes no number that begins with "0": an edit whose result would begin with it empties the
+// field.
 class PhoneRow : public QWidget {
   Q_OBJECT
  public:
