@@ -7,14 +7,16 @@
 
 #include "client_test_env.h"
 #include "service/account_service.h"
+#include "service/conststring_service.h"
 #include "support/await_task.h"
+#include "utils/get_lang_text.h"
 #include "utils/singleton.h"
 #include "widgets/home/home_view.h"
 #include "widgets/login/login_view.h"
 #include "widgets/share/dialog_content.h"
 #include "widgets/share/image_button.h"
 #include "widgets/share/navigator.h"
-#include "widgets/share/text_field_widget.h"
+#include "widgets/share/text_field.h"
 
 namespace fluzz::test {
 namespace {
@@ -73,6 +75,8 @@ TEST_F(LoginViewTest, TheFormSignsInAndTheHomeScreenFollows) {
 }
 
 TEST_F(LoginViewTest, AWrongKeyShowsTheErrorWithItsCodeAndTheFormStays) {
+  Singleton::getInstance<ConststringService>().initData(nlohmann::json::array(
+      {{{"id", "LoginPasswordIncorrect"}, {"en", "Wrong key"}, {"zh_tw", "金鑰錯誤"}}}));
   LoginView* view = showLogin();
   ASSERT_TRUE(waitUntil([&] { return !view->model().isChecking(); }, 10000));
   signIn(*view, QString::fromStdString(email), QStringLiteral("not-the-key"));
@@ -80,7 +84,11 @@ TEST_F(LoginViewTest, AWrongKeyShowsTheErrorWithItsCodeAndTheFormStays) {
   auto* content = navigator->dialogs().front()->findChild<DialogContent*>();
   ASSERT_NE(content, nullptr);
   EXPECT_EQ(content->detailText(), QStringLiteral("[10003]"));
+  EXPECT_EQ(content->messageText(), getLangText(QStringLiteral("LoginPasswordIncorrect")));
+  EXPECT_FALSE(content->messageText().isEmpty());
   EXPECT_EQ(navigator->current(), view);
+  EXPECT_EQ(view->form()->emailField()->text(), QString::fromStdString(email)) << "the form stays filled";
+  EXPECT_EQ(view->form()->keyField()->text(), QStringLiteral("not-the-key"));
   ASSERT_TRUE(waitUntil([&] { return !view->model().isRequestLoading(); }, 5000));
   EXPECT_FALSE(view->form()->submitButton()->isDisabled()) << "ready for another try";
 }

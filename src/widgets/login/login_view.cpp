@@ -15,12 +15,13 @@
 #include "utils/get_lang_text.h"
 #include "utils/singleton.h"
 #include "widgets/home/home_view.h"
+#include "widgets/login/login_forget_key.h"
 #include "widgets/share/dialogs.h"
 #include "widgets/share/image_button.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/navigator.h"
-#include "widgets/share/text_field_widget.h"
+#include "widgets/share/text_field.h"
 
 namespace fluzz {
 
@@ -60,7 +61,10 @@ LoginForm::LoginForm(LoginViewModel& model, QWidget* parent)
   column->addSpacing(25);
   column->addWidget(fieldRow(QStringLiteral("assets/images/icon_login_password.png"), _key), 0,
                     Qt::AlignHCenter);
-  column->addSpacing(5 + 8);
+  column->addSpacing(5);
+  _forgetKey = new ForgetKey;
+  column->addWidget(_forgetKey, 0, Qt::AlignHCenter);
+  column->addSpacing(8);
   _submit->setFixedSize(96, 100);
   column->addWidget(_submit, 0, Qt::AlignHCenter);
   column->addSpacing(8);
@@ -97,7 +101,9 @@ void LoginForm::submit() {
 }
 
 LoginView::LoginView(ServicesFactory services, QWidget* parent)
-    : QWidget(parent), _loading(new RequestLoading(this)) {
+    : QWidget(parent),
+      _background(new LoginDecorationImage(QStringLiteral("assets/images/bg_login_02.png"), this)),
+      _loading(new RequestLoading(this)) {
   // The sign-in screen is a normal window; a full-screen layer from an earlier run goes.
   fireAndForget([]() -> QCoro::Task<> {
     try {
@@ -133,6 +139,7 @@ LoginView::~LoginView() {
 
 void LoginView::rebuild() {
   if (_model->isLoggedIn()) {
+    _background->hide();
     _form->hide();
     _loading->hide();
     if (_leaving) return;
@@ -145,6 +152,7 @@ void LoginView::rebuild() {
     return;
   }
   const bool checking = _model->isChecking();
+  _background->setVisible(!checking);
   _form->setVisible(!checking);
   _form->refresh();
   _loading->setVisible(checking || _model->isRequestLoading());
@@ -155,12 +163,10 @@ void LoginView::rebuild() {
 void LoginView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
-  if (_model->isChecking() || _model->isLoggedIn()) return;
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  drawCover(p, rect(), cachedPixmap(QStringLiteral("assets/images/bg_login_02.png")));
 }
 
 void LoginView::resizeEvent(QResizeEvent*) {
+  _background->setGeometry(rect());
   const QSize form = _form->sizeHint();
   _form->setGeometry((width() - form.width()) / 2, (height() - form.height()) / 2, form.width(),
                      form.height());

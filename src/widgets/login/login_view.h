@@ -9,12 +9,14 @@
 
 namespace fluzz {
 
+class ForgetKey;
 class ImageButton;
+class LoginDecorationImage;
 class RequestLoading;
 class TextFieldWidget;
 
-// The sign-in form: the e-mail row, the obscured key row and the sign-in button, which is
-// enabled exactly when both fields hold text and no sign-in runs.
+// The sign-in form: the e-mail row, the obscured key row, the forgotten-key link and the
+// sign-in button, which is enabled exactly when both fields hold text and no sign-in runs.
 class LoginForm : public QWidget {
   Q_OBJECT
  public:
@@ -23,6 +25,7 @@ class LoginForm : public QWidget {
   TextFieldWidget* emailField() const { return _email; }
   TextFieldWidget* keyField() const { return _key; }
   ImageButton* submitButton() const { return _submit; }
+  ForgetKey* forgetKeyLink() const { return _forgetKey; }
   // What the sign-in button does: sign in, check the result, always end the loading state.
   void submit();
   void refresh();
@@ -31,6 +34,7 @@ class LoginForm : public QWidget {
   LoginViewModel& _model;
   TextFieldWidget* _email;
   TextFieldWidget* _key;
+  ForgetKey* _forgetKey = nullptr;
   ImageButton* _submit;
 };
 
@@ -54,6 +58,7 @@ class LoginView : public QWidget {
   void rebuild();
 
   std::unique_ptr<LoginViewModel> _model;
+  LoginDecorationImage* _background;
   LoginForm* _form = nullptr;
   RequestLoading* _loading;
   bool _leaving = false;

@@ -12,27 +12,28 @@
 
 namespace fluzz {
 
-namespace {
-QWidget* confirmRow(std::function<void()> confirm) {
+QWidget* defaultCloseButton(std::function<void()> confirm) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new ConfirmIcon(std::move(confirm), QString::fromLatin1(kConfirmImage)));
   return row;
 }
-}  // namespace
 
 DialogRoute* showConfirmDialog(Navigator& navigator, const QString& message,
-                               const std::optional<QString>& detail, std::function<void()> afterClose) {
+                               const std::optional<QString>& detail, std::function<void()> afterClose,
+                               DialogContent::ButtonRowBuilder buttons) {
+  if (!buttons) buttons = defaultCloseButton;
   // The route does not exist yet when the content is built; the confirm action finds it.
   auto route = std::make_shared<QPointer<DialogRoute>>();
   DialogWrapperDef def;
-  def.content = [message, detail, route, afterClose = std::move(afterClose)]() -> QWidget* {
+  def.content = [message, detail, route, afterClose = std::move(afterClose),
+                 buttons = std::move(buttons)]() -> QWidget* {
     auto confirm = [route, afterClose] {
       if (*route) (*route)->close();
       if (afterClose) afterClose();
     };
-    return new DialogContent(message, detail, confirm, confirmRow);
+    return new DialogContent(message, detail, confirm, buttons);
   };
   *route =
       navigator.pushDialog(new DialogWrapper(std::move(def)), DialogOptions{QColor(0, 0, 0, 0x8A), false});
@@ -46,10 +47,11 @@ QCoro::Task<> loadErrorDialog(Navigator& navigator, QString message) {
 }
 
 DialogRoute* showKeyedErrorDialog(Navigator& navigator, const std::optional<QString>& key,
-                                  std::optional<int> code, std::function<void()> afterClose) {
+                                  std::optional<int> code, std::function<void()> afterClose,
+                                  DialogContent::ButtonRowBuilder buttons) {
   const QString message = getLangText(key ? *key : QStringLiteral("AccountServerErrorCommonHint"));
   const std::optional<QString> detail = code ? std::optional<QString>(QString::number(*code)) : std::nullopt;
-  return showConfirmDialog(navigator, message, detail, std::move(afterClose));
+  return showConfirmDialog(navigator, message, detail, std::move(afterClose), std::move(buttons));
 }
 
 DialogRoute* showFatalDialog(Navigator& navigator, const QString& key, std::function<void(int)> exitProcess) {
@@ -58,11 +60,12 @@ DialogRoute* showFatalDialog(Navigator& navigator, const QString& key, std::func
   });
 }
 
-DialogRoute* showErrorDialog(Navigator& navigator, ErrorMixin& model, std::function<void()> onConfirm) {
+DialogRoute* showErrorDialog(Navigator& navigator, ErrorMixin& model, std::function<void()> onConfirm,
+                             DialogContent::ButtonRowBuilder buttons) {
   const std::optional<QString>& key = model.errorMessage();
   if (key && key->isEmpty()) return nullptr;
   if (!onConfirm) onConfirm = [&model] { model.resetError(); };
-  return showKeyedErrorDialog(navigator, key, model.errorCode(), std::move(onConfirm));
+  return showKeyedErrorDialog(navigator, key, model.errorCode(), std::move(onConfirm), std::move(buttons));
 }
 
 }  // namespace fluzz

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/share/dialog_content.h"
+
 namespace fluzz {
 
 class DialogRoute;
@@ -16,10 +18,15 @@ class Navigator;
 
 inline constexpr const char* kConfirmImage = "assets/images/btn_confirm_ye.png";
 
-// The common frame holding `message`, the optional detail and one confirm icon. A tap on the
-// icon closes the dialog and then runs `afterClose`. The dialog cannot be dismissed otherwise.
+// The button row of the program's dialogs: one confirm icon running the confirm action.
+QWidget* defaultCloseButton(std::function<void()> confirm);
+
+// The common frame holding `message`, the optional detail and one confirm icon (or the row
+// `buttons` builds). A tap on the button closes the dialog and then runs `afterClose`. The
+// dialog cannot be dismissed otherwise.
 DialogRoute* showConfirmDialog(Navigator& navigator, const QString& message,
-                               const std::optional<QString>& detail, std::function<void()> afterClose);
+                               const std::optional<QString>& detail, std::function<void()> afterClose,
+                               DialogContent::ButtonRowBuilder buttons = {});
 
 // The load-error dialog of the loading screen: completes when the user has confirmed and the
 // dialog has closed (or the navigator went away).
@@ -30,7 +37,8 @@ QCoro::Task<> loadErrorDialog(Navigator& navigator, QString message);
 // the code as detail. Confirming closes the dialog, then runs `afterClose`. This is the dialog
 // the sign-in model asks for when a sign-in failed.
 DialogRoute* showKeyedErrorDialog(Navigator& navigator, const std::optional<QString>& key,
-                                  std::optional<int> code, std::function<void()> afterClose);
+                                  std::optional<int> code, std::function<void()> afterClose,
+                                  DialogContent::ButtonRowBuilder buttons = {});
 
 // A failure the program cannot go on from (the user's data could not be loaded after a valid
 // sign-in): the text of `key` and one confirm icon that ends the program with exit code 0.
@@ -40,6 +48,8 @@ DialogRoute* showFatalDialog(Navigator& navigator, const QString& key, std::func
 // in the current language (or "AccountServerErrorCommonHint" for an unknown code) with the
 // code as detail. Confirming closes the dialog, then clears the model's error. `model` must
 // outlive the dialog or be cleared first: `onConfirm`, when given, replaces the reset.
-DialogRoute* showErrorDialog(Navigator& navigator, ErrorMixin& model, std::function<void()> onConfirm = {});
+// `buttons` builds the row from the confirm action (the confirm icon when not given).
+DialogRoute* showErrorDialog(Navigator& navigator, ErrorMixin& model, std::function<void()> onConfirm = {},
+                             DialogContent::ButtonRowBuilder buttons = {});
 
 }  // namespace fluzz

@@ -1,7 +1,8 @@
-#include "widgets/share/text_field_widget.h"
+#include "widgets/share/text_field.h"
 
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 #include "widgets/share/text_styles.h"
 
@@ -12,6 +13,27 @@ const QColor kFill(0x38, 0x37, 0x32);
 const QColor kInk(0xfc, 0xdd, 0x03);
 constexpr int kOutline = 4;
 }  // namespace
+
+AllowPatternFilter::AllowPatternFilter(const QString& pattern, QObject* parent)
+    : QValidator(parent), _pattern(pattern) {
+  Q_ASSERT(_pattern.isValid());
+}
+
+QString AllowPatternFilter::filter(const QString& text) const {
+  QString kept;
+  for (auto it = _pattern.globalMatch(text); it.hasNext();) kept += it.next().captured(0);
+  return kept;
+}
+
+QValidator::State AllowPatternFilter::validate(QString& input, int& pos) const {
+  const QString kept = filter(input);
+  if (kept != input) {
+    // What was cut lay before the cursor or at it; the cursor stays within the kept text.
+    pos = std::min(pos, static_cast<int>(kept.size()));
+    input = kept;
+  }
+  return Acceptable;
+}
 
 TextFieldWidget::TextFieldWidget(const QString& hint, bool obscured, QWidget* parent) : QLineEdit(parent) {
   setPlaceholderText(hint);
