@@ -1,5 +1,8 @@
 #include "pane_control/pane_control.h"
 
+#include <utility>
+#include <vector>
+
 namespace fluzz {
 
 using channel::EncodableValue;
@@ -7,24 +10,44 @@ using channel::MethodCall;
 using channel::MethodChannel;
 using channel::MethodResult;
 
-void PaneControl::setDisplayChangeHandler(DisplayChangeHandler onChange) {
+namespace {
+// Installed handlers, oldest first; the newest answers.
+std::vector<std::pair<int, PaneControl::DisplayChangeHandler>>& handlers() {
+  static std::vector<std::pair<int, PaneControl::DisplayChangeHandler>> installed;
+  return installed;
+}
+}  // namespace
+
+int PaneControl::setDisplayChangeHandler(DisplayChangeHandler onChange) {
   if (!onChange) {
     removeHandler();
-    return;
+    return 0;
   }
-  getMethodChannel().setMethodCallHandler(
-      [onChange = std::move(onChange)](const MethodCall& call, MethodChannel::Result result) {
-        if (call.method != "onDisplayChange" && call.method != "changeScreenResolution") {
-          result(MethodResult::notImplemented());
-          return;
-        }
-        // Answer first: the handler may replace itself while it runs.
-        result(MethodResult::success(EncodableValue()));
-        onChange(call.method);
-      });
+  static int lastHandle = 0;
+  const int handle = ++lastHandle;
+  handlers().emplace_back(handle, std::move(onChange));
+  getMethodChannel().setMethodCallHandler([](const MethodCall& call, MethodChannel::Result result) {
+    if (handlers().empty() || (call.method != "onDisplayChange" && call.method != "changeScreenResolution")) {
+      result(MethodResult::notImplemented());
+      return;
+    }
+    // Answer first: the handler may replace itself while it runs. A copy runs, for the same
+    // reason.
+    result(MethodResult::success(EncodableValue()));
+    const DisplayChangeHandler onChange = handlers().back().second;
+    onChange(call.method);
+  });
+  return handle;
+}
+
+void PaneControl::removeHandler(int handle) {
+  auto& installed = handlers();
+  std::erase_if(installed, [handle](const auto& entry) { return entry.first == handle; });
+  if (installed.empty()) getMethodChannel().setMethodCallHandler({});
 }
 
 void PaneControl::removeHandler() {
+  handlers().clear();
   getMethodChannel().setMethodCallHandler({});
 }
 

@@ -26,12 +26,15 @@ class PaneControl {
   static QCoro::Task<> setTitleBarVisibility() { return platform().setTitleBarVisibility(); }
   static channel::MethodChannel& getMethodChannel() { return platform().getMethodChannel(); }
 
-  // Installs the one handler of calls from the plug-in, replacing any other (the last installed
-  // wins). `onChange` runs with the method name for "onDisplayChange" and
-  // "changeScreenResolution"; other calls are answered as not implemented.
+  // Installs the handler of calls from the plug-in; the last installed is the one in force.
+  // `onChange` runs with the method name for "onDisplayChange" and "changeScreenResolution";
+  // other calls are answered as not implemented. Answers a handle for removing it again.
   using DisplayChangeHandler = std::function<void(const std::string& method)>;
-  static void setDisplayChangeHandler(DisplayChangeHandler onChange);
-  // Removes whatever handler is installed.
+  static int setDisplayChangeHandler(DisplayChangeHandler onChange);
+  // Removes the handler installed under `handle`; the one installed before it is in force
+  // again (a dialog's model going does not leave the screen below it deaf to display changes).
+  static void removeHandler(int handle);
+  // Removes every handler.
   static void removeHandler();
 
  private:

@@ -43,7 +43,7 @@ LoginViewModel::LoginViewModel(AppSettings& appSettings, LoginServices services,
   // The handler goes in before any task starts: should installing it throw, no task is left
   // running on a model that was never built (its destructor would not run to stop them).
   std::weak_ptr<Alive> alive = _alive;
-  PaneControl::setDisplayChangeHandler([this, alive](const std::string&) {
+  _displayHandler = PaneControl::setDisplayChangeHandler([this, alive](const std::string&) {
     auto held = alive.lock();
     if (held && held->value) fireAndForget(updateScreen());
   });
@@ -60,7 +60,7 @@ void LoginViewModel::dispose() {
   if (_disposed) return;
   _disposed = true;
   _alive->value = false;
-  PaneControl::removeHandler();
+  PaneControl::removeHandler(_displayHandler);
 }
 
 void LoginViewModel::setLoggedIn(bool v) {

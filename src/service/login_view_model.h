@@ -94,6 +94,7 @@ class LoginViewModel : public ChangeNotifier, public ErrorMixin {
   bool _isRequestLoading = false;
   bool _tutorialDone = false;
   bool _disposed = false;
+  int _displayHandler = 0;
 };
 
 }  // namespace fluzz

@@ -102,6 +102,27 @@ TEST_F(ClientTest, PluginErrorsAndMissingHandlersFailTheTask) {
   EXPECT_THROW(test::runTask(PaneControl::moveToScreen(0)), MissingPluginException);
 }
 
+TEST_F(ClientTest, RemovingTheNewestDisplayChangeHandlerPutsTheOneBeforeItBack) {
+  std::vector<std::string> screen;
+  std::vector<std::string> dialog;
+  const int screenHandle = PaneControl::setDisplayChangeHandler([&](const std::string& m) { screen.push_back(m); });
+  const int dialogHandle = PaneControl::setDisplayChangeHandler([&](const std::string& m) { dialog.push_back(m); });
+  pluginSide.invokeMethod("onDisplayChange");
+  PaneControl::removeHandler(dialogHandle);
+  pluginSide.invokeMethod("changeScreenResolution");
+  EXPECT_EQ(dialog, std::vector<std::string>{"onDisplayChange"});
+  EXPECT_EQ(screen, std::vector<std::string>{"changeScreenResolution"});
+
+  // A handle already gone, or the last one going, leaves nothing stale behind.
+  PaneControl::removeHandler(dialogHandle);
+  PaneControl::removeHandler(screenHandle);
+  std::optional<MethodResult> after;
+  pluginSide.invokeMethod("onDisplayChange").then([&](MethodResult r) { after = std::move(r); });
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->kind, MethodResult::Kind::notImplemented);
+  EXPECT_EQ(screen.size(), 1u);
+}
+
 TEST_F(ClientTest, DisplayChangeHandlerLastInstalledWinsAndRemovalLeavesNone) {
   std::vector<std::string> first;
   std::vector<std::string> second;

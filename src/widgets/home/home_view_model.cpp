@@ -41,7 +41,8 @@ HomeViewModel::HomeViewModel(AppSettings& appSettings, CollisionNotify& collisio
       _countDownNotify(countDownNotify),
       _delegate(std::move(delegate)) {
   CollisionHandler::collisionNotify = &collisionNotify;
-  PaneControl::setDisplayChangeHandler([this](const std::string&) { fireAndForget(updateScreenSize()); });
+  _displayHandler =
+      PaneControl::setDisplayChangeHandler([this](const std::string&) { fireAndForget(updateScreenSize()); });
   fireAndForget(services.collection.get().loadShowNewFluzzIds());
 
   _myGameViewModel = std::make_unique<MyGameViewModel>(_screenNotify, services);
@@ -356,7 +357,7 @@ void HomeViewModel::dispose() {
   _addedSubscription.cancel();
   _removedSubscription.cancel();
   if (CollisionHandler::collisionNotify == &_collisionNotify) CollisionHandler::collisionNotify = nullptr;
-  PaneControl::removeHandler();
+  PaneControl::removeHandler(_displayHandler);
   _petViews.clear();
   _myGameViewModel->dispose();
 }

@@ -110,6 +110,7 @@ class HomeViewModel : public FluzzViewModel, public std::enable_shared_from_this
   QString _unlockFluzzID;
   std::vector<std::shared_ptr<Fluzz>> _petViews;
   qint64 _savedTicketCount = 0;
+  int _displayHandler = 0;
   std::shared_ptr<bool> _disposed = std::make_shared<bool>(false);
   Subscription _collisionSubscription;
   Subscription _isFakeSubscription;
