@@ -26,6 +26,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool                       # real X server for window tests
+  trayer openbox                                     # a tray host and a window manager for them
   imagemagick                                        # screenshots of the windows under test
   dbus dbus-x11 gnome-keyring libsecret-tools        # a private Secret Service for keyring tests
   chromium                                           # the achievements page checked in a real browser

@@ -1,8 +1,11 @@
 // After the sign-in, as a user meets it: the real program under the test X server against the
-// real fluzz-server turns its window into the desktop layer with the book in the middle; a click
-// where there is no pet, book or dialog reaches the window below; a click on the book opens it.
+// real fluzz-server turns its window into the desktop layer with the book in the middle and the
+// pets of the last run back on the desktop; a click where there is no pet, book or dialog
+// reaches the window below; a click on the book opens it; the tray icon's menu hides the pets,
+// opens the book and quits.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <csignal>
@@ -49,6 +52,38 @@ class HomeJourney : public FluzzProcess {
   bool waitFor(const QString& line, int ms) {
     return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);
   }
+  // Opens the tray icon's menu (the icon is the first in the tray host at the top left) and
+  // picks its `index`-th entry with the keyboard.
+  void pickTrayEntry(int index) {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("16"), QStringLiteral("click"),
+             QStringLiteral("3")});
+    QThread::msleep(700);
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+    for (int i = 0; i <= index; ++i) keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    xdotool(keys);
+  }
+  // A tray host in the top left corner of the display, for the length of the test.
+  void startTray() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                          QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
+                                          QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
+                                          QStringLiteral("--SetDockType"), QStringLiteral("false")});
+    ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer (scripts/bootstrap.sh installs it)";
+    QThread::msleep(800);
+  }
+  void TearDown() override {
+    if (tray.state() != QProcess::NotRunning) {
+      tray.kill();
+      tray.waitForFinished(3000);
+    }
+    FluzzProcess::TearDown();
+  }
+  QProcess tray;
 };
 
 TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer) {
@@ -57,6 +92,13 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   const std::string email = "mia@example.org";
   const std::string key = server.addAccount(email);
   ASSERT_FALSE(key.empty());
+  // Two pets were on the desktop when the last run ended.
+  {
+    QFile prefs(appDir.filePath(QStringLiteral("shared_preferences.json")));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"fluzzpf.fluzzIds":"[\"fluzz_001\",\"fluzz_001\"]"})");
+  }
+  startTray();
   start(QString::fromStdString(server.url()) + QStringLiteral("/settings.json"));
   const QStringList windows = fluzzWindows();
   ASSERT_EQ(windows.size(), 1u);
@@ -81,7 +123,9 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   ASSERT_FALSE(layer.isEmpty()) << "import (imagemagick) could not capture the display";
   const QRect book(960 - 55, 540 - 72, 111, 144);
   EXPECT_GT(inkIn(layer, book.adjusted(10, 10, -10, -10)), 0.9) << "the closed book in the middle";
-  EXPECT_LT(inkIn(layer, QRect(0, 0, 600, 300)), 0.01) << "transparent around it";
+  EXPECT_LT(inkIn(layer, QRect(100, 0, 500, 300)), 0.01) << "transparent around it";
+  const QRect floor(0, 1080 - 260, 1920, 260);
+  EXPECT_GT(inkIn(layer, floor), 0.02) << "the pets of the last run, back on the desktop";
 
   // A window below the layer: the click where nothing of the layer is reaches it.
   QProcess below;
@@ -104,14 +148,24 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   below.kill();
   below.waitForFinished(3000);
 
+  // The tray icon's menu: the pets go away and come back.
+  ASSERT_TRUE(output.contains(QStringLiteral("tray icon shown"))) << output.toStdString();
+  pickTrayEntry(0);
+  ASSERT_TRUE(waitFor(QStringLiteral("pets hidden"), 5000)) << output.toStdString();
+  QThread::msleep(500);
+  EXPECT_LT(inkIn(screenshot(QStringLiteral("home-pets-hidden")), floor), 0.001) << "no pet on the desktop";
+  pickTrayEntry(0);
+  ASSERT_TRUE(waitFor(QStringLiteral("pets shown"), 5000)) << output.toStdString();
+
   // A click on the book opens it in the middle of the screen.
   clickAt({960, 540 + 30});
   QThread::msleep(1200);
   const QString open = screenshot(QStringLiteral("home-open-book"));
   EXPECT_GT(inkIn(open, QRect(960 - 400, 540 - 300, 800, 600)), 0.95) << "the open book";
 
-  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-  ASSERT_TRUE(process.waitForFinished(10000));
+  // Quit from the tray.
+  pickTrayEntry(2);
+  ASSERT_TRUE(process.waitForFinished(10000)) << "the program did not end";
   EXPECT_EQ(process.exitCode(), 0);
 }
 

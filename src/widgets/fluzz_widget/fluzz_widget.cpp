@@ -123,4 +123,14 @@ QRect FluzzWidget::bubbleArea() const {
   return isHidden() || _bubble->isHidden() ? QRect() : _bubble->geometry();
 }
 
+void FluzzWidget::hideEvent(QHideEvent*) {
+  _bodyFrame->build();
+  _bubbleFrame->build();
+}
+
+void FluzzWidget::showEvent(QShowEvent*) {
+  _bodyFrame->build();
+  _bubbleFrame->build();
+}
+
 }  // namespace fluzz

@@ -32,6 +32,11 @@ class FluzzWidget : public QWidget {
   // The pet's position handler: takes the new body position (world units).
   void handlePosition(b2Vec2 p);
 
+ protected:
+  // Hidden (the pets put away), the overlay stops taking the pointer; shown, it takes it again.
+  void hideEvent(QHideEvent*) override;
+  void showEvent(QShowEvent*) override;
+
  private:
   class Area;
   void rebuild();

@@ -16,6 +16,7 @@
 #include "widgets/draggable_book/draggable_book.h"
 #include "widgets/fluzz_widget/fluzz_widget.h"
 #include "widgets/game/my_game_widget.h"
+#include "widgets/home/desktop_tray.h"
 #include "widgets/share/dialogs.h"
 #include "widgets/share/navigator.h"
 #include "widgets/share/skeleton_view.h"
@@ -58,6 +59,7 @@ HomeView::~HomeView() {
   _logoutSubscription.cancel();
   _screenSubscription.cancel();
   _settingsSubscription.cancel();
+  _tray.reset();
   // The overlays hold their pets, and the pets belong to the world: overlays go first.
   for (auto& [pet, overlay] : _overlays) delete overlay.data();
   _overlays.clear();
@@ -142,6 +144,15 @@ void HomeView::buildLayers() {
   fireAndForget(_model->updateScreenSize());
   _gameWidget->start();
   fireAndForget(_model->restorerFluzzs());
+  if (DesktopTray::available()) {
+    DesktopTray::Actions actions;
+    actions.setPetsShown = [this](bool shown) { setPetsShown(shown); };
+    actions.openBook = [this] {
+      if (!_model->draggableBookViewModel().isOpen()) _model->draggableBookViewModel().toggleIsOpen();
+    };
+    actions.quit = [this] { exitProgram(0); };
+    _tray = std::make_unique<DesktopTray>(*_appSettings, std::move(actions));
+  }
   logNamed(kLog, QStringLiteral("desktop layer ready"));
 }
 
@@ -150,6 +161,19 @@ void HomeView::resizeEvent(QResizeEvent*) {
   _gameWidget->setGeometry(rect());
   fireAndForget(_model->updateScreenSize());
   _gameView->updateScreenSize();
+}
+
+void HomeView::setPetsShown(bool shown) {
+  if (_petsShown == shown || !_gameWidget) return;
+  _petsShown = shown;
+  _gameWidget->setVisible(shown);
+  for (auto& [pet, overlay] : _overlays)
+    if (overlay) overlay->setVisible(shown);
+  if (_draggingHint) _draggingHint->setVisible(shown);
+  if (shown)
+    _gameWidget->start();
+  else
+    _gameWidget->stop();
 }
 
 FluzzWidget* HomeView::overlayOf(const Fluzz* pet) const {
@@ -172,7 +196,7 @@ void HomeView::syncPetViews() {
   for (const auto& pet : pets) {
     if (_overlays.contains(pet.get())) continue;
     auto* overlay = new FluzzWidget(pet, this);
-    overlay->show();
+    overlay->setVisible(_petsShown);
     _overlays.emplace(pet.get(), overlay);
     added = true;
   }
@@ -200,7 +224,7 @@ void HomeView::refreshDraggingHint() {
   if (!_draggingHint) {
     auto* hint = new EmblemMouseSpineView("dragging_L", kDraggingHintSize.width(), kDraggingHintSize.height(), this);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hint->show();
+    hint->setVisible(_petsShown);
     _draggingHint = hint;
     raiseUpperLayers();
   }

@@ -18,6 +18,7 @@
 
 namespace fluzz {
 
+class DesktopTray;
 class DraggableBook;
 class FluzzWidget;
 class MyGameView;
@@ -41,6 +42,10 @@ class HomeView : public QWidget {
   // The pointer overlay of a pet on the desktop, or null.
   FluzzWidget* overlayOf(const Fluzz* pet) const;
   QWidget* draggingHint() const { return _draggingHint; }
+  DesktopTray* tray() const { return _tray.get(); }
+  // Hides or shows the pets (the world stops while hidden); the book stays.
+  void setPetsShown(bool shown);
+  bool petsShown() const { return _petsShown; }
 
   void logoutHandler();
 
@@ -77,6 +82,8 @@ class HomeView : public QWidget {
   QPointer<QWidget> _draggingHint;
   DesktopSleepMinix _sleep;
   bool _windowSetUp = false;
+  bool _petsShown = true;
+  std::unique_ptr<DesktopTray> _tray;
   bool _signingOut = false;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   Subscription _modelSubscription;
