@@ -55,6 +55,14 @@ QCoro::Task<bool> MethodChannelPaneControl::hasDualScreen() {
   return callForBool("hasDualScreen");
 }
 
+QCoro::Task<bool> MethodChannelPaneControl::watchFullScreenApps(bool enabled) {
+  const std::string method = "watchFullScreenApps";
+  EncodableValue arguments = EncodableMap{{"enabled", enabled}};
+  QCoro::Task<EncodableValue> request = call(method, std::move(arguments));
+  EncodableValue reply = co_await std::move(request);
+  co_return asBool(reply, method);
+}
+
 QCoro::Task<> MethodChannelPaneControl::moveWindowToCenter() {
   return callIgnoringValue("moveWindowToCenter", {});
 }

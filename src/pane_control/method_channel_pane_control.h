@@ -15,6 +15,7 @@ class MethodChannelPaneControl : public PaneControlPlatform {
   explicit MethodChannelPaneControl(channel::BinaryMessenger& messenger);
 
   QCoro::Task<bool> hasDualScreen() override;
+  QCoro::Task<bool> watchFullScreenApps(bool enabled) override;
   QCoro::Task<> moveWindowToCenter() override;
   QCoro::Task<> setFullScreen() override;
   QCoro::Task<> exitFullScreen() override;

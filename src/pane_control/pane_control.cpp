@@ -1,5 +1,6 @@
 #include "pane_control/pane_control.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,11 @@ using channel::MethodChannel;
 using channel::MethodResult;
 
 namespace {
+std::function<void(bool)>& fullScreenAppHandler() {
+  static std::function<void(bool)> handler;
+  return handler;
+}
+
 // Installed handlers, oldest first; the newest answers.
 std::vector<std::pair<int, PaneControl::DisplayChangeHandler>>& handlers() {
   static std::vector<std::pair<int, PaneControl::DisplayChangeHandler>> installed;
@@ -27,6 +33,19 @@ int PaneControl::setDisplayChangeHandler(DisplayChangeHandler onChange) {
   const int handle = ++lastHandle;
   handlers().emplace_back(handle, std::move(onChange));
   getMethodChannel().setMethodCallHandler([](const MethodCall& call, MethodChannel::Result result) {
+    if (call.method == "onFullScreenApp" && fullScreenAppHandler()) {
+      const bool* fullScreen = nullptr;
+      if (const auto* args = call.arguments.getIf<channel::EncodableMap>()) {
+        for (const auto& [key, value] : *args)
+          if (key == EncodableValue("fullScreen")) fullScreen = value.getIf<bool>();
+      }
+      result(MethodResult::success(EncodableValue()));
+      if (fullScreen) {
+        const auto onFullScreenApp = fullScreenAppHandler();
+        onFullScreenApp(*fullScreen);
+      }
+      return;
+    }
     if (handlers().empty() || (call.method != "onDisplayChange" && call.method != "changeScreenResolution")) {
       result(MethodResult::notImplemented());
       return;
@@ -44,6 +63,10 @@ void PaneControl::removeHandler(int handle) {
   auto& installed = handlers();
   std::erase_if(installed, [handle](const auto& entry) { return entry.first == handle; });
   if (installed.empty()) getMethodChannel().setMethodCallHandler({});
+}
+
+void PaneControl::setFullScreenAppHandler(std::function<void(bool fullScreen)> onFullScreenApp) {
+  fullScreenAppHandler() = std::move(onFullScreenApp);
 }
 
 void PaneControl::removeHandler() {

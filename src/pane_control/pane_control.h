@@ -24,6 +24,7 @@ class PaneControl {
   static QCoro::Task<> setBackgroundTransparency() { return platform().setBackgroundTransparency(); }
   // Always hides the title bar.
   static QCoro::Task<> setTitleBarVisibility() { return platform().setTitleBarVisibility(); }
+  static QCoro::Task<bool> watchFullScreenApps(bool enabled) { return platform().watchFullScreenApps(enabled); }
   static channel::MethodChannel& getMethodChannel() { return platform().getMethodChannel(); }
 
   // Installs the handler of calls from the plug-in; the last installed is the one in force.
@@ -36,6 +37,9 @@ class PaneControl {
   static void removeHandler(int handle);
   // Removes every handler.
   static void removeHandler();
+  // Receives "onFullScreenApp" reports (whether a full-screen application is in front) while a
+  // display-change handler is installed; an empty function stops it.
+  static void setFullScreenAppHandler(std::function<void(bool fullScreen)> onFullScreenApp);
 
  private:
   static PaneControlPlatform& platform() { return PaneControlPlatform::instance(); }

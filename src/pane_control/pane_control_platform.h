@@ -31,6 +31,9 @@ class PaneControlPlatform {
   virtual QCoro::Task<> setWindowLevelToHigh(bool isHigh) = 0;
   virtual QCoro::Task<> setBackgroundTransparency() = 0;
   virtual QCoro::Task<> setTitleBarVisibility() = 0;
+  // Asks the plug-in to report full-screen applications ("onFullScreenApp") or to stop; answers
+  // whether it can. Platforms without the report answer false.
+  virtual QCoro::Task<bool> watchFullScreenApps(bool) { co_return false; }
   // The channel, for installing the handler of calls from the plug-in.
   virtual channel::MethodChannel& getMethodChannel() = 0;
 

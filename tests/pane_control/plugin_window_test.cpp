@@ -87,6 +87,10 @@ class PluginWindowTest : public ::testing::Test {
     ASSERT_TRUE(waitFor([this] { return serverGeometry() == QRect(100, 100, 800, 700); }));
     appSide.setMethodCallHandler([this](const MethodCall& call, MethodChannel::Result result) {
       fromPlugin.push_back(call.method);
+      if (const auto* args = call.arguments.getIf<EncodableMap>()) {
+        for (const auto& [key, value] : *args)
+          if (key == EncodableValue("fullScreen") && value.getIf<bool>()) fullScreenReports.push_back(*value.getIf<bool>());
+      }
       result(MethodResult::success(EncodableValue()));
     });
     host = std::make_unique<channel::PluginHost>(hub.platform(),
@@ -184,6 +188,7 @@ class PluginWindowTest : public ::testing::Test {
   channel::MessengerHub hub;
   MethodChannel appSide{hub.app(), "pane_control"};
   std::vector<std::string> fromPlugin;
+  std::vector<bool> fullScreenReports;
   std::string hostLog;
   std::unique_ptr<ProbeWindow> window;
   std::unique_ptr<channel::PluginHost> host;
@@ -305,6 +310,53 @@ TEST_F(PluginWindowTest, TitleBarAndWindowLevelShowInTheWindowManagerProperties)
   ASSERT_TRUE(waitFor([this] { return window->isExposed(); }));
   EXPECT_TRUE(waitFor([&] { return !above(); })) << qPrintable(xprop({"_NET_WM_STATE"}));
   EXPECT_EQ(geometryAfterSettling(before), before);
+}
+
+TEST_F(PluginWindowTest, UnderAWindowManagerTheLayerSkipsTheTaskbarAndStepsAsideForFullScreenApplications) {
+  // A real window manager for this case only.
+  QProcess wm;
+  wm.start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(wm.waitForStarted(5000)) << "openbox (scripts/bootstrap.sh installs it)";
+  const auto rootProperty = [](const char* name) {
+    QProcess p;
+    p.start("xprop", {"-root", name});
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  ASSERT_TRUE(waitFor([&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); }, 10000));
+
+  EXPECT_TRUE(call("setFullScreen").isSuccess());
+  const auto skips = [this] {
+    const QString state = xprop({"_NET_WM_STATE"});
+    return state.contains("_NET_WM_STATE_SKIP_TASKBAR") && state.contains("_NET_WM_STATE_SKIP_PAGER");
+  };
+  EXPECT_TRUE(waitFor(skips, 5000)) << qPrintable(xprop({"_NET_WM_STATE"}));
+
+  EXPECT_EQ(call("watchFullScreenApps", EncodableMap{{"enabled", true}}).value, EncodableValue(true));
+  // A video player goes full screen in front, then leaves full screen.
+  QWindow video;
+  video.setTitle("video");
+  video.setGeometry(200, 200, 320, 240);
+  video.show();
+  video.requestActivate();
+  settle(500);
+  EXPECT_TRUE(fullScreenReports.empty()) << "a normal window in front is no reason to step aside";
+  video.showFullScreen();
+  EXPECT_TRUE(waitFor([this] { return fullScreenReports == std::vector<bool>{true}; }, 5000))
+      << "reports: " << fullScreenReports.size();
+  video.showNormal();
+  EXPECT_TRUE(waitFor([this] { return fullScreenReports == std::vector<bool>{true, false}; }, 5000))
+      << "reports: " << fullScreenReports.size();
+  video.showFullScreen();
+  EXPECT_TRUE(waitFor([this] { return fullScreenReports.size() == 3 && fullScreenReports.back(); }, 5000));
+  video.close();  // it goes: the pets come back
+  EXPECT_TRUE(waitFor([this] { return fullScreenReports.size() == 4 && !fullScreenReports.back(); }, 5000));
+
+  EXPECT_EQ(call("watchFullScreenApps", EncodableMap{{"enabled", false}}).value, EncodableValue(false));
+  EXPECT_TRUE(call("exitFullScreen").isSuccess());
+  EXPECT_TRUE(waitFor([&] { return !skips(); }, 5000)) << qPrintable(xprop({"_NET_WM_STATE"}));
+  wm.terminate();
+  wm.waitForFinished(5000);
 }
 
 TEST_F(PluginWindowTest, TransparentWindowTakesThePointerOnlyInsideTheRegisteredRectangles) {

@@ -16,7 +16,11 @@
 #include "utils/singleton.h"
 #include "widgets/close_book/close_book_view.h"
 #include "widgets/draggable_book/draggable_book.h"
+#include "widgets/fluzz_widget/fluzz_widget.h"
+#include "widgets/game/my_game_widget.h"
+#include "widgets/home/home_view.h"
 #include "widgets/home/home_view_model.h"
+#include "service/fluzz_info_service.h"
 #include "widgets/open_book/open_book_view.h"
 #include "widgets/share/image_button.h"
 
@@ -228,6 +232,44 @@ TEST_F(HomeScreenTest, NoTickIsCountedWhileNoTicketCanBeEarned) {
   EXPECT_EQ(countDown.tick(), 0);
   EXPECT_EQ(countDown.countDownMin(), 7);
   EXPECT_FALSE(model->draggableBookViewModel().openBookViewModel().gachaCountDownViewModel().showCountDownView());
+}
+
+}  // namespace
+}  // namespace fluzz::test
+
+namespace fluzz::test {
+namespace {
+
+TEST_F(HomeScreenTest, AFullScreenApplicationInFrontPutsThePetsAndTheBookAway) {
+  completeTutorial();
+  QWidget window;
+  window.resize(1280, 800);
+  auto* home = new HomeView(nullptr, [](int) {}, &window);
+  home->setGeometry(window.rect());
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return home->model() != nullptr; }, 5000));
+  home->model()->myGameViewModel().addFluzz(AllServices::instance().fluzzInfo.get().all().front());
+  ASSERT_TRUE(waitUntil([&] { return !home->model()->petViews().empty(); }, 5000));
+  FluzzWidget* overlay = home->overlayOf(home->model()->petViews().front().get());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(overlay->isVisible());
+
+  // The report comes from the window plug-in.
+  pane->pluginSide.invokeMethod("onFullScreenApp", channel::EncodableMap{{"fullScreen", true}});
+  EXPECT_TRUE(home->fullScreenAppInFront());
+  EXPECT_FALSE(home->gameWidget()->isVisible());
+  EXPECT_FALSE(overlay->isVisible()) << "a hidden pet takes no clicks";
+  EXPECT_FALSE(home->draggableBook()->isVisible());
+
+  // The user's own choice in the tray holds when the application leaves.
+  home->setPetsShown(false);
+  pane->pluginSide.invokeMethod("onFullScreenApp", channel::EncodableMap{{"fullScreen", false}});
+  EXPECT_TRUE(home->draggableBook()->isVisible());
+  EXPECT_FALSE(home->gameWidget()->isVisible());
+  home->setPetsShown(true);
+  EXPECT_TRUE(home->gameWidget()->isVisible());
+  EXPECT_TRUE(overlay->isVisible());
+  delete home;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pane_control_plugin.h"
 
+#include "desktop_state.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -130,6 +132,8 @@ void PaneControlPlugin::handleMethodCall(const MethodCall& call, const Result& r
     hasDualScreen(result);
   } else if (m == "setInputRegion") {
     setInputRegion(args, result);
+  } else if (m == "watchFullScreenApps") {
+    watchFullScreenApps(args, result);
   } else {
     result(MethodResult::notImplemented());
   }
@@ -199,6 +203,8 @@ void PaneControlPlugin::setFullScreen(const Result& result) {
   if (!window) return result(noWindow("No window to exit full screen."));
   _fullScreen = true;
   if (QScreen* screen = nearestScreen(window)) placeWindow(window, screen->geometry());
+  // The desktop layer is no window to switch to: out of the taskbar and the switcher.
+  setSkipTaskbar(window, true);
   window->raise();
   result(MethodResult::success(true));
 }
@@ -208,6 +214,7 @@ void PaneControlPlugin::exitFullScreen(const Result& result) {
   QWindow* window = findWindow();
   if (!window) return result(noWindow("No window to exit full screen."));
   _fullScreen = false;
+  setSkipTaskbar(window, false);
   // Size and centre in one step: the window system reports the new size only later.
   centerInWorkArea(window, QSize(_width, _height), result);
 }
@@ -327,6 +334,29 @@ void PaneControlPlugin::displayChanged() {
 
 void PaneControlPlugin::watchScreen(QScreen* screen) {
   QObject::connect(screen, &QScreen::geometryChanged, _connections.get(), [this] { displayChanged(); });
+}
+
+void PaneControlPlugin::watchFullScreenApps(const Args& args, const Result& result) {
+  CallArguments in(args);
+  auto enabled = in.boolean("enabled");
+  if (in.failed()) return result(in.errorReply());
+  if (!*enabled) {
+    _fullScreenWatcher.reset();
+    return result(MethodResult::success(false));
+  }
+  QWindow* window = findWindow();
+  if (!window) return result(noWindow());
+  if (!_fullScreenWatcher) {
+    _fullScreenWatcher = std::make_unique<FullScreenWatcher>(window, [this](bool fullScreen) {
+      _channel.invokeMethod("onFullScreenApp", fluzz::channel::EncodableMap{{"fullScreen", fullScreen}});
+    });
+    if (!_fullScreenWatcher->start()) {
+      _fullScreenWatcher.reset();
+      std::cout << "pane_control: full-screen applications cannot be followed here (no X11)" << std::endl;
+      return result(MethodResult::success(false));
+    }
+  }
+  result(MethodResult::success(true));
 }
 
 void PaneControlPlugin::watchDisplays() {

@@ -14,6 +14,8 @@ class QWindow;
 
 namespace pane_control {
 
+class FullScreenWatcher;
+
 // The Qt back end of the "pane_control" channel: shapes the top-level window titled "fluzz"
 // (looked up again for every call) and reports display changes. Lives on the GUI thread; owned
 // by the host's registrar once registered.
@@ -48,6 +50,7 @@ class PaneControlPlugin {
   void moveToScreen(const Args& args, const Result& result);
   void hasDualScreen(const Result& result);
   void setInputRegion(const Args& args, const Result& result);
+  void watchFullScreenApps(const Args& args, const Result& result);
 
   // Centres a window of `size` in the work area of the window's monitor.
   void centerInWorkArea(QWindow* window, QSize size, const Result& result);
@@ -65,6 +68,8 @@ class PaneControlPlugin {
   bool _transparent = false;
   // Where the window takes the pointer while transparent, in global logical pixels.
   std::vector<QRect> _inputRects;
+  // Reports "onFullScreenApp" while asked to (the home screen).
+  std::unique_ptr<FullScreenWatcher> _fullScreenWatcher;
   // Owns the signal connections; destroying it disconnects them all.
   std::unique_ptr<QObject> _connections;
 };

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "my_game/my_game_view.h"
 #include "notifier/logout_notify.h"
@@ -60,6 +62,7 @@ HomeView::~HomeView() {
   _screenSubscription.cancel();
   _settingsSubscription.cancel();
   _tray.reset();
+  PaneControl::setFullScreenAppHandler({});
   // The overlays hold their pets, and the pets belong to the world: overlays go first.
   for (auto& [pet, overlay] : _overlays) delete overlay.data();
   _overlays.clear();
@@ -153,6 +156,12 @@ void HomeView::buildLayers() {
     actions.quit = [this] { exitProgram(0); };
     _tray = std::make_unique<DesktopTray>(*_appSettings, std::move(actions));
   }
+  if (hidesForFullScreenApps()) {
+    PaneControl::setFullScreenAppHandler([self = QPointer<HomeView>(this)](bool inFront) {
+      if (self) self->setFullScreenAppInFront(inFront);
+    });
+    fireAndForget(watchFullScreenApps());
+  }
   logNamed(kLog, QStringLiteral("desktop layer ready"));
 }
 
@@ -163,16 +172,39 @@ void HomeView::resizeEvent(QResizeEvent*) {
   _gameView->updateScreenSize();
 }
 
+bool HomeView::hidesForFullScreenApps() {
+  const QString file =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/fluzz/fluzz.conf");
+  return QSettings(file, QSettings::IniFormat).value(QStringLiteral("hideForFullScreenApps"), true).toBool();
+}
+
 void HomeView::setPetsShown(bool shown) {
-  if (_petsShown == shown || !_gameWidget) return;
+  if (_petsShown == shown) return;
   _petsShown = shown;
-  _gameWidget->setVisible(shown);
+  applyVisibility();
+}
+
+void HomeView::setFullScreenAppInFront(bool inFront) {
+  if (_fullScreenApp == inFront) return;
+  _fullScreenApp = inFront;
+  logNamed(kLog, inFront ? QStringLiteral("a full-screen application is in front: pets put away")
+                         : QStringLiteral("the full-screen application left: pets back"));
+  if (inFront && _model) _model->draggableBookViewModel().close();
+  applyVisibility();
+}
+
+void HomeView::applyVisibility() {
+  if (!_gameWidget) return;
+  const bool pets = _petsShown && !_fullScreenApp;
+  const bool wasRunning = _gameWidget->isVisible();
+  _gameWidget->setVisible(pets);
   for (auto& [pet, overlay] : _overlays)
-    if (overlay) overlay->setVisible(shown);
-  if (_draggingHint) _draggingHint->setVisible(shown);
-  if (shown)
+    if (overlay) overlay->setVisible(pets);
+  if (_draggingHint) _draggingHint->setVisible(pets);
+  if (_book) _book->setVisible(!_fullScreenApp);
+  if (pets && !wasRunning)
     _gameWidget->start();
-  else
+  else if (!pets && wasRunning)
     _gameWidget->stop();
 }
 
@@ -196,7 +228,7 @@ void HomeView::syncPetViews() {
   for (const auto& pet : pets) {
     if (_overlays.contains(pet.get())) continue;
     auto* overlay = new FluzzWidget(pet, this);
-    overlay->setVisible(_petsShown);
+    overlay->setVisible(_petsShown && !_fullScreenApp);
     _overlays.emplace(pet.get(), overlay);
     added = true;
   }
@@ -224,7 +256,7 @@ void HomeView::refreshDraggingHint() {
   if (!_draggingHint) {
     auto* hint = new EmblemMouseSpineView("dragging_L", kDraggingHintSize.width(), kDraggingHintSize.height(), this);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hint->setVisible(_petsShown);
+    hint->setVisible(_petsShown && !_fullScreenApp);
     _draggingHint = hint;
     raiseUpperLayers();
   }
@@ -247,6 +279,15 @@ void HomeView::logoutHandler() {
   showConfirmDialog(*navigator, getLangText(QStringLiteral("RepeatedlyLoggedInHint")), std::nullopt, [self] {
     if (self) fireAndForget(self->signOut());
   });
+}
+
+QCoro::Task<> HomeView::watchFullScreenApps() {
+  try {
+    const bool watching = co_await PaneControl::watchFullScreenApps(true);
+    if (!watching) logNamed(kLog, QStringLiteral("full-screen applications cannot be followed on this desktop"));
+  } catch (const std::exception& e) {
+    logNamed(kLog, QStringLiteral("full-screen applications cannot be followed: %1").arg(QString::fromUtf8(e.what())));
+  }
 }
 
 QCoro::Task<> HomeView::signOut() {

@@ -46,6 +46,12 @@ class HomeView : public QWidget {
   // Hides or shows the pets (the world stops while hidden); the book stays.
   void setPetsShown(bool shown);
   bool petsShown() const { return _petsShown; }
+  // Another application covers the screen: the pets and the book step aside until it leaves.
+  void setFullScreenAppInFront(bool inFront);
+  bool fullScreenAppInFront() const { return _fullScreenApp; }
+  // The user's choice in the settings file ("hideForFullScreenApps" in
+  // <config>/fluzz/fluzz.conf, on unless set to false).
+  static bool hidesForFullScreenApps();
 
   void logoutHandler();
 
@@ -60,7 +66,9 @@ class HomeView : public QWidget {
   void refreshDraggingHint();
   void raiseUpperLayers();
   QCoro::Task<> signOut();
+  QCoro::Task<> watchFullScreenApps();
   void exitProgram(int code);
+  void applyVisibility();
 
   std::function<void(int)> _exitProcess;
   // The root's objects, or this screen's own when it runs without a root (tests).
@@ -83,6 +91,7 @@ class HomeView : public QWidget {
   DesktopSleepMinix _sleep;
   bool _windowSetUp = false;
   bool _petsShown = true;
+  bool _fullScreenApp = false;
   std::unique_ptr<DesktopTray> _tray;
   bool _signingOut = false;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
