@@ -68,15 +68,25 @@ QCoro::Task<std::optional<nlohmann::json>> JsonDownloadService::downloadJson(QSt
     phase = Phase::receiving;
     watchdog.start();
   });
+  bool tooLarge = false;
   QObject::connect(r, &QNetworkReply::downloadProgress, &watchdog, [&](qint64 received, qint64 total) {
     phase = Phase::receiving;
     watchdog.start();
+    if (received > _maxBytes || total > _maxBytes) {
+      tooLarge = true;
+      r->abort();
+      return;
+    }
     if (total > 0 && onProgress) onProgress(static_cast<double>(received) / static_cast<double>(total));
   });
   watchdog.start();
   if (!r->isFinished()) co_await qCoro(r).waitForFinished();
   watchdog.stop();
 
+  if (tooLarge) {
+    logNamed(kLog, QStringLiteral("下載 JSON 文件時出錯: 文件超過 %1 bytes").arg(_maxBytes));
+    throw NetworkError();
+  }
   if (timedOutIn) {
     logNamed(kLog, QStringLiteral("下載 JSON 文件時出錯: ") + r->errorString());
     logNamed(kLog, *timedOutIn == Phase::connecting ? QStringLiteral("連接超時異常")

@@ -41,6 +41,9 @@ class JsonDownloadService : public ChangeNotifier {
 
   // Connection and receive time-out in milliseconds; the start-up value is 10000. Tests shorten it.
   void setTimeoutMs(int ms) { _timeoutMs = ms; }
+  // Documents larger than this are refused (NetworkError); tests make it small.
+  static constexpr qint64 kMaxDocumentBytes = 16LL * 1024 * 1024;
+  void setMaxDocumentBytes(qint64 bytes) { _maxBytes = bytes; }
   int timeoutMs() const { return _timeoutMs; }
 
   JsonDownloadService();
@@ -52,6 +55,7 @@ class JsonDownloadService : public ChangeNotifier {
   std::unique_ptr<QNetworkAccessManager> _client;
   QString _message;
   int _timeoutMs = 10000;
+  qint64 _maxBytes = kMaxDocumentBytes;
 };
 
 }  // namespace fluzz

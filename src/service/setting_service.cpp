@@ -81,13 +81,33 @@ QCoro::Task<HttpBytesResponse> SettingService::downloadAndExtractZIP(
   log.log(QStringLiteral("資源檔位址:") + url);
 
   QNetworkAccessManager client;
-  std::unique_ptr<QNetworkReply> reply(client.get(QNetworkRequest(QUrl(url))));
-  if (onProgress) {
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&onProgress](qint64 received, qint64 total) { onProgress(received, total); });
-  }
+  QNetworkRequest request{QUrl(url)};
+  // A server that stops sending does not hold the start-up forever.
+  request.setTransferTimeout(_archiveStallMs);
+  std::unique_ptr<QNetworkReply> reply(client.get(request));
+  const qint64 maxBytes = _maxArchiveBytes;
+  bool tooLarge = false;
+  QNetworkReply* r = reply.get();
+  QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                   [&onProgress, &tooLarge, r, maxBytes](qint64 received, qint64 total) {
+                     if (received > maxBytes || total > maxBytes) {
+                       tooLarge = true;
+                       r->abort();
+                       return;
+                     }
+                     if (onProgress) onProgress(received, total);
+                   });
   if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
 
+  if (tooLarge) {
+    log.log(QStringLiteral("下載遊戲資源失敗: 檔案過大"));
+    throw std::runtime_error(QStringLiteral("the archive is larger than %1 MB").arg(maxBytes / (1024 * 1024)).toStdString());
+  }
+  if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
+    log.log(QStringLiteral("下載遊戲資源失敗: 伺服器沒有回應"));
+    throw std::runtime_error(
+        QStringLiteral("the archive download stalled (nothing received for %1 s)").arg(_archiveStallMs / 1000.0).toStdString());
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) throw std::runtime_error(reply->errorString().toStdString());
   const int code = status.toInt();

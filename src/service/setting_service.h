@@ -66,8 +66,19 @@ class SettingService {
 
   // GETs the skeleton archive with a fresh client, reporting (received, total) bytes. Status
   // 200 gives the response; another status throws "下載失敗，HTTP 狀態碼：" + status; a
-  // transport failure throws the client's error text.
+  // transport failure throws the client's error text. A server that sends nothing for
+  // archiveStallMs(), or an archive larger than maxArchiveBytes(), ends the download with an
+  // error saying so.
   QCoro::Task<HttpBytesResponse> downloadAndExtractZIP(std::function<void(qint64, qint64)> onProgress = {});
+  static constexpr qint64 kMaxArchiveBytes = 256LL * 1024 * 1024;
+  static constexpr int kArchiveStallMs = 30000;
+  qint64 maxArchiveBytes() const { return _maxArchiveBytes; }
+  int archiveStallMs() const { return _archiveStallMs; }
+  // Tests use small limits.
+  void setArchiveLimits(qint64 maxBytes, int stallMs) {
+    _maxArchiveBytes = maxBytes;
+    _archiveStallMs = stallMs;
+  }
 
   // The remote document's address: the environment's FLUZZ_SETTINGS_URL, else the build
   // setting FLUZZ_SETTINGS_URL, unless replaced here (tests, tools).
@@ -79,6 +90,8 @@ class SettingService {
 
   std::optional<Setting> _setting;
   QString _remoteUrl;
+  qint64 _maxArchiveBytes = kMaxArchiveBytes;
+  int _archiveStallMs = kArchiveStallMs;
 };
 
 }  // namespace fluzz

@@ -40,7 +40,8 @@ QStringList zipEntryNames(const QString& zipPath) {
   return names;
 }
 
-QStringList unpackZip(const QString& zipPath, const QString& destination, UnsafeZipEntries unsafe) {
+QStringList unpackZip(const QString& zipPath, const QString& destination, UnsafeZipEntries unsafe,
+                      ZipLimits limits) {
   int error = 0;
   std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
       zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error), &zip_discard);
@@ -51,6 +52,9 @@ QStringList unpackZip(const QString& zipPath, const QString& destination, Unsafe
 
   QStringList skipped;
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count > limits.maxEntries)
+    throw failure(zipPath, QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.maxEntries));
+  qint64 written = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     const QString name = QString::fromUtf8(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
     if (!isSafeEntryName(name)) {
@@ -75,6 +79,9 @@ QStringList unpackZip(const QString& zipPath, const QString& destination, Unsafe
     char buffer[64 * 1024];
     zip_int64_t n;
     while ((n = zip_fread(in.get(), buffer, sizeof buffer)) > 0) {
+      written += n;
+      if (written > limits.maxTotalBytes)
+        throw failure(zipPath, QStringLiteral("unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
       if (out.write(buffer, n) != n) throw failure(zipPath, QStringLiteral("cannot write ") + target);
     }
     if (n < 0) throw failure(zipPath, QStringLiteral("corrupt entry ") + name);

@@ -18,7 +18,14 @@ enum class UnsafeZipEntries {
 // The entry names of a zip file, in archive order. Throws std::runtime_error when it cannot be read.
 QStringList zipEntryNames(const QString& zipPath);
 
+// How much an archive may unpack to: more entries, or more bytes in all (counted as they are
+// written, whatever the archive's directory claims), fail the unpack.
+struct ZipLimits {
+  qint64 maxEntries = 20000;
+  qint64 maxTotalBytes = 1024LL * 1024 * 1024;
+};
+
 QStringList unpackZip(const QString& zipPath, const QString& destination,
-                      UnsafeZipEntries unsafe = UnsafeZipEntries::fail);
+                      UnsafeZipEntries unsafe = UnsafeZipEntries::fail, ZipLimits limits = {});
 
 }  // namespace fluzz

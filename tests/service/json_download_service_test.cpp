@@ -78,6 +78,16 @@ TEST_F(JsonDownloadTest, SilentServerTimesOutWhileReceiving) {
   EXPECT_TRUE(log.contains("JsonDownloadService", "接收超時異常"));
 }
 
+TEST_F(JsonDownloadTest, ADocumentOverTheSizeLimitIsRefused) {
+  server.set("/big.json", {200, "[" + std::string(5000, ' ') + "]", "application/json"});
+  JsonDownloadService::instance().setMaxDocumentBytes(1000);
+  test::LogCapture log;
+  EXPECT_THROW(test::awaitTask(JsonDownloadService::instance().downloadJson(url("/big.json"))), NetworkError);
+  JsonDownloadService::instance().setMaxDocumentBytes(JsonDownloadService::kMaxDocumentBytes);
+  EXPECT_TRUE(log.contains("JsonDownloadService", "文件超過 1000 bytes"));
+  EXPECT_TRUE(test::awaitTask(JsonDownloadService::instance().downloadJson(url("/big.json"))).has_value());
+}
+
 TEST_F(JsonDownloadTest, RefusedConnectionFails) {
   std::string closed;
   {

@@ -1,6 +1,8 @@
 // Remote settings, settings-page values, app settings and the pet restorer.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QFile>
 #include "support/await_task.h"
 
@@ -142,6 +144,30 @@ TEST_F(SettingsTest, ArchiveDownloadGivesTheBytesOrFails) {
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("下載失敗，HTTP 狀態碼：503"));
+  }
+
+  // An archive over the size limit, and a server that stops answering, end the download.
+  struct Case {
+    test::TestHttpServer::Reply reply;
+    qint64 maxBytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{200, zip, "application/zip"}, 100000, "larger than"},
+      {{200, zip, "application/zip", 3000}, SettingService::kMaxArchiveBytes, "stalled"},
+  };
+  for (const Case& c : cases) {
+    server.set("/archive/a5/spine.zip", c.reply);
+    s.setArchiveLimits(c.maxBytes, 300);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+      test::awaitTask(s.downloadAndExtractZIP());
+      ADD_FAILURE() << "no error for " << c.error;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_LT(timer.elapsed(), 2500) << c.error;
   }
 }
 

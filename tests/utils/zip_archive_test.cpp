@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace fluzz {
@@ -41,6 +42,48 @@ TEST(ZipArchiveTest, UnpacksFoldersAndFiles) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("spine/Face/x/x.json"));
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/top.txt")));
+}
+
+TEST(ZipArchiveTest, AnArchiveOverItsLimitsFailsBeforeFillingTheDisk) {
+  QTemporaryDir dir;
+  // Two megabytes of zeros pack into a few kilobytes: the written bytes count, not the claims.
+  const QString bomb = dir.filePath(QStringLiteral("bomb.zip"));
+  {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(bomb).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    const size_t size = 2 * 1024 * 1024;
+    void* zeros = calloc(size, 1);
+    ASSERT_GE(zip_file_add(z, "spine/zeros.bin", zip_source_buffer(z, zeros, size, 1), 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  EXPECT_LT(QFileInfo(bomb).size(), 64 * 1024);
+  const QString many = dir.filePath(QStringLiteral("many.zip"));
+  writeZip(many, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+
+  struct Case {
+    QString zip;
+    ZipLimits limits;
+    const char* error;
+  };
+  const Case cases[] = {
+      {bomb, {20000, 1024 * 1024}, "unpacks to more than"},
+      {many, {2, 1024 * 1024}, "3 entries, more than 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const QString out = dir.filePath(QStringLiteral("out-") + QFileInfo(c.zip).baseName());
+    try {
+      unpackZip(c.zip, out, UnsafeZipEntries::fail, c.limits);
+      ADD_FAILURE() << "unpacked";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_LE(QFileInfo(out + QStringLiteral("/spine/zeros.bin")).size(), 1024 * 1024 + 64 * 1024);
+  }
+  // Within the limits the same archives unpack.
+  unpackZip(bomb, dir.filePath(QStringLiteral("ok")));
+  EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("ok/spine/zeros.bin"))).size(), 2 * 1024 * 1024);
 }
 
 TEST(ZipArchiveTest, RefusesEntriesOutsideTheDestination) {
