@@ -10,7 +10,25 @@
 
 namespace fluzz {
 
-Component::~Component() = default;
+Component::~Component() {
+  // Children kept alive elsewhere (a queued removal, a load in flight) forget this component.
+  for (const auto& child : _children)
+    if (child->_parent == this) child->_parent = nullptr;
+  for (const auto& weak : _arriving)
+    if (auto child = weak.lock(); child && child->_parent == this) child->_parent = nullptr;
+}
+
+void Component::trackArriving(const std::shared_ptr<Component>& child) {
+  std::erase_if(_arriving, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+  _arriving.push_back(child);
+}
+
+void Component::untrackArriving(const Component* child) {
+  std::erase_if(_arriving, [child](const std::weak_ptr<Component>& w) {
+    auto c = w.lock();
+    return !c || c.get() == child;
+  });
+}
 
 QCoro::Task<> Component::onLoad() {
   co_return;
@@ -27,6 +45,7 @@ void Component::add(std::shared_ptr<Component> child) {
   child->_parent = this;
   if (_mounted) {
     if (Game* g = game()) {
+      trackArriving(child);
       g->queue(this, std::move(child), true);
       return;
     }
@@ -69,6 +88,7 @@ void Component::mountTree() {
     } else if (!c->_loading && !c->_failed) {
       // Not loaded yet: load it, then attach it again.
       _children.erase(std::find(_children.begin(), _children.end(), c));
+      trackArriving(c);
       fireAndForget(loadAndAttach(c, this));
     }
   }
@@ -95,8 +115,10 @@ QCoro::Task<> Component::loadAndAttach(std::shared_ptr<Component> child, Compone
     child->_loading = false;
     child->_loaded = true;
   }
-  // Removed (or moved) while it loaded: it never joins.
+  // Removed (or moved) while it loaded, or the parent went meanwhile (it then cleared the
+  // child's parent): it never joins.
   if (child->_parent != parent) co_return;
+  parent->untrackArriving(child.get());
   parent->_children.push_back(child);
   if (parent->_mounted) child->mountTree();
 }

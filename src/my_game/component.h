@@ -65,8 +65,14 @@ class Component : public std::enable_shared_from_this<Component> {
   void unmountTree();
   static QCoro::Task<> loadAndAttach(std::shared_ptr<Component> child, Component* parent);
 
+  // Children that name this component as their parent but are not in `_children` yet (queued,
+  // or loading): when this component goes first, they forget it instead of joining a dead one.
+  void trackArriving(const std::shared_ptr<Component>& child);
+  void untrackArriving(const Component* child);
+
   Component* _parent = nullptr;
   std::vector<std::shared_ptr<Component>> _children;
+  std::vector<std::weak_ptr<Component>> _arriving;
   bool _loaded = false;
   bool _loading = false;
   bool _mounted = false;

@@ -47,7 +47,9 @@ void DevContent::startLocalAchievements() {
   if (!prefs.isInitialized()) {
     QEventLoop loop;
     bool done = false;
-    auto opening = [&]() -> QCoro::Task<> {
+    // The coroutine reads its captures from the closure after it suspends: the closure is named,
+    // so it lives until the loop below has run.
+    auto open = [&]() -> QCoro::Task<> {
       try {
         co_await prefs.initialize();
       } catch (const std::exception&) {
@@ -55,7 +57,8 @@ void DevContent::startLocalAchievements() {
       }
       done = true;
       loop.quit();
-    }();
+    };
+    QCoro::Task<> opening = open();
     if (!done) loop.exec();
   }
   auto& store = AllServices::instance().gameAchievement.get().store();

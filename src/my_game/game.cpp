@@ -46,9 +46,10 @@ void Game::processLifecycle() {
     _pending.clear();
     for (auto& p : batch) {
       if (p.add) {
-        if (p.child->_parent != p.parent) continue;  // removed again before it joined
+        if (p.child->_parent != p.parent) continue;  // removed again (or its parent went) before it joined
         fireAndForget(Component::loadAndAttach(p.child, p.parent));
       } else {
+        if (p.child->_parent != p.parent) continue;  // its parent went first: nothing to detach from
         auto& list = p.parent->_children;
         auto it = std::find(list.begin(), list.end(), p.child);
         if (it == list.end()) continue;
