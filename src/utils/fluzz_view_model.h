@@ -10,6 +10,8 @@ class FluzzViewModel : public ChangeNotifier {
  public:
   explicit FluzzViewModel(AllServices& services = AllServices::instance()) : _services(services) {}
   AllServices& services() const { return _services; }
+  // Other parts of a screen may tell a model's views to rebuild.
+  using ChangeNotifier::notifyListeners;
 
  private:
   AllServices& _services;
