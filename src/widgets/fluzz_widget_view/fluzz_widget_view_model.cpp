@@ -34,8 +34,8 @@ skeleton::Bounds fittedBounds(const skeleton::SkeletonDrawable& d) {
 
 }  // namespace
 
-FluzzWidgetViewModel::FluzzWidgetViewModel(FluzzInfo record, double scale)
-    : _record(std::move(record)), _scale(scale) {}
+FluzzWidgetViewModel::FluzzWidgetViewModel(FluzzInfo record, double scale, AllServices& services)
+    : FluzzViewModel(services), _record(std::move(record)), _scale(scale) {}
 
 FluzzWidgetViewModel::~FluzzWidgetViewModel() {
   *_alive = false;
@@ -77,7 +77,9 @@ PreviewPart* FluzzWidgetViewModel::talkPart() {
 }
 
 bool FluzzWidgetViewModel::isAcquired() const {
-  const Collect* entry = services().collection.get().find(_record.id);
+  const auto& collection = services().collection.get();
+  const Collect* entry = collection.find(_record.id);
+  if (!entry) entry = collection.getShowCollect(_record.id);
   return entry && entry->acquired;
 }
 

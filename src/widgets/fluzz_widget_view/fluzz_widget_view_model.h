@@ -49,7 +49,8 @@ class FluzzWidgetViewModel : public FluzzViewModel {
   static constexpr double kTalkBoxUnits = 320;
   static constexpr QPointF kTalkOffsetAtCellScale{-38, -32};
 
-  explicit FluzzWidgetViewModel(FluzzInfo record, double scale = kCellScale);
+  explicit FluzzWidgetViewModel(FluzzInfo record, double scale = kCellScale,
+                                AllServices& services = AllServices::instance());
   ~FluzzWidgetViewModel() override;
 
   const FluzzInfo& record() const { return _record; }
@@ -72,7 +73,9 @@ class FluzzWidgetViewModel : public FluzzViewModel {
   // The bubble part, or null without one.
   PreviewPart* talkPart();
 
-  // Whether the pet's collection entry is acquired; otherwise the preview is a silhouette.
+  // Whether the pet is acquired: its collection entry says so, or, for a pet the collection
+  // has no entry for, its display entry shows it owned (the free pet). Otherwise the preview
+  // is a silhouette.
   bool isAcquired() const;
 
   bool showNewTalk() const { return _showNewTalk; }
