@@ -89,8 +89,8 @@ FluzzPageCellView::FluzzPageCellView(FluzzPageCellViewModel& cell, QWidget* pare
 
 FluzzPageCellView::~FluzzPageCellView() {
   // The layer widgets live in the page's layers: they go with this cell.
-  if (_layers.background) delete _background;
-  if (_layers.preview) delete _preview;
+  if (_layers.background) delete _background.data();
+  if (_layers.preview) delete _preview.data();
   if (_hovered && _toolTip) _toolTip->hideToolTip();
 }
 

@@ -15,11 +15,12 @@
 #include <optional>
 
 #include "utils/change_notifier.h"
+#include "widgets/fluzz_widget_view/fluzz_widget_view.h"
 #include "widgets/open_book/fluzz_page/fluzz_page_cell_view_model.h"
 
 namespace fluzz {
 
-class FluzzWidgetView;
+
 class ImageButton;
 class ToolTipNotifier;
 
@@ -45,7 +46,7 @@ class FluzzPageCellView : public QWidget {
 
   QWidget* tapArea() const { return _tapArea; }
   ImageButton* recycleButton() const { return _recycle; }
-  FluzzWidgetView* preview() const { return _preview; }
+  FluzzWidgetView* preview() const { return _preview.data(); }
   // The picture names of the layers shown now (empty for a layer not shown).
   QString backgroundImage() const;
   QString markImage() const;
@@ -72,8 +73,9 @@ class FluzzPageCellView : public QWidget {
   FluzzPageCellViewModel& _cell;
   Subscription _subscription;
   FluzzPageCellLayers _layers;
-  Background* _background;
-  FluzzWidgetView* _preview = nullptr;
+  // In the page's layers these may go before this cell (with the page): guarded.
+  QPointer<Background> _background;
+  QPointer<FluzzWidgetView> _preview;
   ImageButton* _recycle;
   QWidget* _tapArea;
   std::optional<qint64> _lastTapMs;

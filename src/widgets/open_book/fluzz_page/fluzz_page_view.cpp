@@ -117,6 +117,11 @@ FluzzPageView::FluzzPageView(FluzzPageViewModel& page, OpenBookViewModel& book, 
 
 FluzzPageView::~FluzzPageView() {
   delete _recycleHint.data();
+  // The cells first: each takes its box and preview out of the layers.
+  for (auto& half : _halves) {
+    for (FluzzPageCellView* cell : half.cells) delete cell;
+    half.cells.clear();
+  }
 }
 
 void FluzzPageView::setNameToolTip(ToolTipNotifier* notifier, QWidget* origin) {
