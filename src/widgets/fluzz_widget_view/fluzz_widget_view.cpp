@@ -128,7 +128,8 @@ void FluzzWidgetView::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(_stillRect.topLeft(), _still);
 
-  PreviewPart* talk = _model.talkPart();
+  // A bubble playing "hide_all" shows nothing: only a shown one is drawn.
+  PreviewPart* talk = _model.showNewTalk() ? _model.talkPart() : nullptr;
   if (!talk) return;
   p.setRenderHint(QPainter::Antialiasing);
   if (!_stillSilhouette) {
