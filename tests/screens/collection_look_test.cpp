@@ -104,6 +104,8 @@ TEST_F(CollectionLook, SpreadPreviewAndReveal) {
   CountDownNotify countDown;
   ScreenNotify screen;
   ToolTipNotifier toolTip;
+  // The free pet carries the "new" marker: its bubble plays "talk_new".
+  AllServices::instance().collection.get().addShowNewFluzzId(QStringLiteral("fluzz_031"));
   OpenBookViewModel book(settings, countDown, screen);
   BookBackground host;
   host.setWindowTitle(QStringLiteral("collection"));
