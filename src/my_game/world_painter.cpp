@@ -25,13 +25,15 @@ QRegion DirtyRegionTracker::collect(const Game& game) {
   return dirty;
 }
 
-void paintWorld(QPainter& painter, Game& game, const QRegion& region) {
+void paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear) {
   if (region.isEmpty()) return;
   painter.save();
   painter.setClipRegion(region);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (clear) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   {
     // The pets' fills are made once all are recorded, in two bands of rows at once.

@@ -22,7 +22,9 @@ class DirtyRegionTracker {
   std::unordered_map<const Component*, QRect> _lastBoxes;
 };
 
-// Clears `region` to transparent and draws the world into it.
-void paintWorld(QPainter& painter, Game& game, const QRegion& region);
+// Draws the world into `region`, first cleared to transparent. A widget in a translucent window
+// passes `clear` false: the window has cleared the region already, and clearing it again would
+// wipe what the widgets below (the book) have drawn there.
+void paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear = true);
 
 }  // namespace fluzz

@@ -46,6 +46,12 @@ const Collect* FluzzCollectionService::find(const QString& id) const {
   return nullptr;
 }
 
+void FluzzCollectionService::markAcquired(const QString& id) {
+  for (auto& c : _collects) {
+    if (c.collectId == id) c.acquired = true;
+  }
+}
+
 QCoro::Task<> FluzzCollectionService::fetchCollection() {
   auto result = co_await Singleton::getInstance<GameService>().fetchCollection();
   if (!result.data) co_return;

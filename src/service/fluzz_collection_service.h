@@ -49,6 +49,10 @@ class FluzzCollectionService {
   QCoro::Task<> loadShowNewFluzzIds();
   const QString& userNewFluzzIdsPrefsKey() const { return _prefsKey; }
 
+  // Marks the pet's entry acquired here, before the server's next answer says so (a drawn pet,
+  // the tutorial's sample). An id without an entry is ignored.
+  void markAcquired(const QString& id);
+
   // True when any entry of the collection is not acquired ("unlocked" = not yet unlocked).
   bool hasUnlockedFluzz() const;
   std::vector<Collect> unlockedCollects() const;

@@ -15,11 +15,11 @@
 #include "service/app_settings.h"
 #include "utils/fluzz_view_model.h"
 #include "widgets/close_book/close_book_view_model.h"
+#include "widgets/draggable_book/book_animation.h"
 #include "widgets/open_book/open_book_view_model.h"
 
 namespace fluzz {
 
-class BookAnimation;
 
 class DraggableBookViewModel : public FluzzViewModel {
  public:

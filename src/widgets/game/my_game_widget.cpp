@@ -39,7 +39,8 @@ void MyGameWidget::frame(double seconds) {
 
 void MyGameWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  paintWorld(painter, _game, event->region());
+  // The window clears what it repaints; the widgets below this one are already drawn.
+  paintWorld(painter, _game, event->region(), false);
 }
 
 }  // namespace fluzz

@@ -1,18 +1,88 @@
 #pragma once
 
+// The home screen: the window turned into a transparent, borderless, full-screen layer over the
+// desktop. Bottom to top: the book, the pet world (which lets the pointer through), one pointer
+// overlay per pet, the reveal of a drawn pet, and the tutorial's dragging hand. Only the pieces
+// registered with the frame collector take the pointer; everything else reaches the desktop.
+
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "minix/desktop_sleep_minix.h"
+#include "notifier/root_objects.h"
+#include "utils/change_notifier.h"
+#include "widgets/home/home_view_model.h"
 
 namespace fluzz {
 
-// The home screen's place in the journey after sign-in. For now it only says what it is: the
-// desktop layer with the pets, the book and the draw comes with the home screen itself.
+class DraggableBook;
+class FluzzWidget;
+class MyGameView;
+class MyGameWidget;
+class SkeletonView;
+
 class HomeView : public QWidget {
   Q_OBJECT
  public:
-  explicit HomeView(QWidget* parent = nullptr);
+  // `objects`: the root's notifiers and settings (the running root's when null). `exitProcess`
+  // ends the program (the application's exit when empty).
+  explicit HomeView(RootObjects* objects = RootObjects::current(), std::function<void(int)> exitProcess = {},
+                    QWidget* parent = nullptr);
+  ~HomeView() override;
+
+  // Null until the window has been set up.
+  HomeViewModel* model() const { return _model.get(); }
+  DraggableBook* draggableBook() const { return _book; }
+  MyGameWidget* gameWidget() const { return _gameWidget; }
+  bool isWindowSetUp() const { return _windowSetUp; }
+  // The pointer overlay of a pet on the desktop, or null.
+  FluzzWidget* overlayOf(const Fluzz* pet) const;
+  QWidget* draggingHint() const { return _draggingHint; }
+
+  void logoutHandler();
 
  protected:
-  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QCoro::Task<> setupWindow();
+  void buildLayers();
+  void syncPetViews();
+  void refreshReveal();
+  void refreshDraggingHint();
+  void raiseUpperLayers();
+  QCoro::Task<> signOut();
+  void exitProgram(int code);
+
+  std::function<void(int)> _exitProcess;
+  // The root's objects, or this screen's own when it runs without a root (tests).
+  std::unique_ptr<CountDownNotify> _ownCountDown;
+  std::unique_ptr<CollisionNotify> _ownCollision;
+  std::unique_ptr<ToolTipNotifier> _ownToolTip;
+  CountDownNotify* _countDown;
+  CollisionNotify* _collision;
+  ToolTipNotifier* _toolTip;
+  AppSettings* _appSettings;
+
+  std::shared_ptr<HomeViewModel> _model;
+  std::unique_ptr<MyGameView> _gameView;
+  MyGameWidget* _gameWidget = nullptr;
+  DraggableBook* _book = nullptr;
+  std::map<const Fluzz*, QPointer<FluzzWidget>> _overlays;
+  QPointer<QWidget> _reveal;
+  QString _revealedId;
+  QPointer<QWidget> _draggingHint;
+  DesktopSleepMinix _sleep;
+  bool _windowSetUp = false;
+  bool _signingOut = false;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Subscription _modelSubscription;
+  Subscription _logoutSubscription;
+  Subscription _screenSubscription;
+  Subscription _settingsSubscription;
 };
 
 }  // namespace fluzz

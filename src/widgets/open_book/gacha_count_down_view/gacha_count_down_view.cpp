@@ -22,6 +22,7 @@ GachaCountDownView::GachaCountDownView(GachaCountDownViewModel& model, QWidget* 
     : QWidget(parent), _model(model), _marker(new SmallGachaAnimation(this)) {
   setFixedSize(kSize);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  _marker->setFixedSize(48, 48);
   _marker->move(kMarkerLeft, (kSize.height() - _marker->height()) / 2);
   _subscription = _model.addListener([this] { refresh(); });
   refresh();

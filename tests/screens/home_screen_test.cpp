@@ -1,0 +1,234 @@
+// The home screen's models and the book against the real fluzz-server's services: the book's
+// clamp, drag and open/close rules, the tutorial's gates, the reveal queue, the demonstration
+// merge, the screen index kept on an existing display.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "client_test_env.h"
+#include "my_game/dev_content.h"
+#include "service/account_service.h"
+#include "service/app_settings.h"
+#include "service/fluzz_collection_service.h"
+#include "service/game_parameter_service.h"
+#include "service/game_service.h"
+#include "service/setting_page_data_service.h"
+#include "utils/singleton.h"
+#include "widgets/close_book/close_book_view.h"
+#include "widgets/draggable_book/draggable_book.h"
+#include "widgets/home/home_view_model.h"
+#include "widgets/open_book/open_book_view.h"
+#include "widgets/share/image_button.h"
+
+namespace fluzz::test {
+namespace {
+
+class HomeScreenTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    // The generated catalogs and skeletons, as the loading screen would have left them.
+    DevContent::install(QStringLiteral(FLUZZ_BIN_DIR "/../content"));
+    settings = &Singleton::getInstance<AppSettings>();
+  }
+  void TearDown() override {
+    model.reset();
+    ClientTest::TearDown();
+  }
+  void makeModel(QSize window = {1920, 1080}) {
+    HomeViewModel::Delegate delegate;
+    delegate.windowSize = [this] { return windowSize; };
+    delegate.showOfflineDialog = [this] { ++offlineDialogs; };
+    windowSize = window;
+    model = std::make_shared<HomeViewModel>(*settings, collision, countDown, delegate);
+  }
+  void completeTutorial() { settings->setCompletedTutorial(true); }
+
+  AppSettings* settings = nullptr;
+  CollisionNotify collision;
+  CountDownNotify countDown;
+  QSize windowSize;
+  int offlineDialogs = 0;
+  std::shared_ptr<HomeViewModel> model;
+};
+
+TEST_F(HomeScreenTest, TheBookStaysOnTheScreenWhateverItsSize) {
+  makeModel();
+  auto& book = model->draggableBookViewModel();
+  ScreenNotify& screen = model->screenNotify();
+
+  // Before any screen rectangle: the toggle still clamps (against 0 × 0 the centre goes to 0, 0).
+  book.toggleIsOpen();
+  EXPECT_TRUE(book.isOpen());
+  EXPECT_EQ(book.offset(), QPointF(0, 0));
+  book.toggleIsOpen();
+
+  screen.updateRect(QSizeF(1920, 1080));
+  EXPECT_EQ(book.offset(), QPointF(960, 540)) << "a new screen recentres the book";
+
+  struct Case {
+    QSizeF screen;
+    QPointF drag;
+    QPointF expected;
+  };
+  // The open book is 954 × 694: dragging past an edge stops with its edge on the screen's edge;
+  // on a smaller screen the bounds swap and the centre stays between them.
+  const Case cases[] = {
+      {{1920, 1080}, {5000, 0}, {1920 - 477, 540}},
+      {{1920, 1080}, {-5000, -5000}, {477, 347}},
+      {{800, 600}, {5000, 5000}, {477, 347}},
+      {{800, 600}, {-5000, -5000}, {800 - 477, 600 - 347}},
+  };
+  book.toggleIsOpen();
+  for (const Case& c : cases) {
+    book.setOffset(QPointF(c.screen.width() / 2, c.screen.height() / 2));
+    book.dragBy(c.drag, c.screen);
+    EXPECT_EQ(book.offset(), c.expected) << c.screen.width() << "x" << c.screen.height();
+  }
+}
+
+TEST_F(HomeScreenTest, TheBookOpensAnimatedAndAScreenChangeClosesAndRecentresIt) {
+  completeTutorial();
+  makeModel();
+  ToolTipNotifier toolTip;
+  QWidget window;
+  window.resize(1280, 800);
+  DraggableBook view(model->draggableBookViewModel(), toolTip, &window);
+  window.show();
+  auto& book = model->draggableBookViewModel();
+  model->screenNotify().updateRect(QSizeF(1280, 800));
+  ASSERT_TRUE(view.showsClosedFace());
+  const QSize closed = view.closeBookView()->size();
+  EXPECT_EQ(closed.width(), 111);
+  // The offset is the book's centre (to the half pixel of an odd size).
+  EXPECT_NEAR(QRectF(view.geometry()).center().x(), 640, 0.5);
+  EXPECT_NEAR(QRectF(view.geometry()).center().y(), 400, 0.5);
+
+  // A tap on the closed book opens it: isOpen at once, the open face after 300 ms.
+  QTest::mouseClick(view.closeBookView(), Qt::LeftButton, {}, view.closeBookView()->bookRect().center());
+  EXPECT_TRUE(book.isOpen());
+  EXPECT_FALSE(view.showsClosedFace());
+  ASSERT_TRUE(waitUntil([&] { return view.openBookView()->isVisible(); }, 2000));
+  EXPECT_EQ(view.size(), QSize(954, 694));
+
+  // Two taps on the close button within 100 ms toggle once.
+  ImageButton* close = view.openBookView()->closeButton();
+  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return view.showsClosedFace(); }, 2000));
+  EXPECT_FALSE(book.isOpen());
+  waitUntil([] { return false; }, 300);
+  EXPECT_FALSE(book.isOpen()) << "the second tap was dropped";
+
+  // Open, dragged away, then the monitor changes: closed and back in the middle.
+  book.toggleIsOpen();
+  ASSERT_TRUE(waitUntil([&] { return view.openBookView()->isVisible(); }, 2000));
+  book.dragBy({-300, -200}, QSizeF(1280, 800));
+  model->screenNotify().updateRect(QSizeF(1024, 768));
+  ASSERT_TRUE(waitUntil([&] { return view.showsClosedFace(); }, 2000));
+  EXPECT_EQ(book.offset(), QPointF(512, 384));
+}
+
+TEST_F(HomeScreenTest, BeforeTheTutorialEndsOnlyTheSettingsTabAtStep11Works) {
+  makeModel();
+  ToolTipNotifier toolTip;
+  auto& openModel = model->draggableBookViewModel().openBookViewModel();
+  int toggles = 0;
+  OpenBookView view(openModel, toolTip, [&] { ++toggles; });
+  view.show();
+
+  ImageButton* close = view.closeButton();
+  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(toggles, 0) << "the close button is inert during the tutorial";
+
+  settings->setTutorialStep(3);
+  view.onTapSettingTab();
+  EXPECT_EQ(openModel.currentTab(), OpenBookViewTab::fluzz);
+  settings->setTutorialStep(11);
+  view.onTapSettingTab();
+  EXPECT_EQ(openModel.currentTab(), OpenBookViewTab::setting);
+  EXPECT_EQ(settings->tutorialStep(), 12);
+  view.onTapFluzzTab();
+  EXPECT_EQ(openModel.currentTab(), OpenBookViewTab::setting) << "the collection tab is inert";
+
+  completeTutorial();
+  view.onTapFluzzTab();
+  EXPECT_EQ(openModel.currentTab(), OpenBookViewTab::fluzz);
+  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return toggles == 1; }, 1000));
+}
+
+TEST_F(HomeScreenTest, UnlockedPetsAreRevealedOneAfterAnother) {
+  completeTutorial();
+  makeModel();
+  model->setUnlockFluzzID(QStringLiteral("fluzz_010"));
+  model->setUnlockFluzzID(QStringLiteral("fluzz_011"));
+  EXPECT_EQ(model->unlockFluzzID(), QStringLiteral("fluzz_010"));
+  EXPECT_EQ(model->unlockQueue(), QStringList{QStringLiteral("fluzz_011")});
+
+  model->clearUnlockFluzzID();
+  EXPECT_TRUE(model->unlockFluzzID().isEmpty());
+  QElapsedTimer sinceGone;
+  sinceGone.start();
+  model->toNextUnlockFluzzID();
+  EXPECT_TRUE(model->unlockFluzzID().isEmpty()) << "not at once";
+  ASSERT_TRUE(waitUntil([&] { return !model->unlockFluzzID().isEmpty(); }, 2000));
+  EXPECT_GE(sinceGone.elapsed(), HomeViewModel::kNextRevealDelayMs);
+  EXPECT_EQ(model->unlockFluzzID(), QStringLiteral("fluzz_011"));
+  EXPECT_TRUE(model->unlockQueue().isEmpty());
+}
+
+TEST_F(HomeScreenTest, TheDemonstrationMergeRevealsTheSamplePetWithoutAsking) {
+  startServer();
+  // Signed in, with the tutorial's sample collection, as the sign-in leaves a new player.
+  ASSERT_FALSE(QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
+                                  QString::fromStdString(appKey), QString::fromStdString(email)))
+                   .isFail());
+  QCoro::waitFor(Singleton::getInstance<FluzzCollectionService>().fetchFakeCollection());
+  makeModel();
+  ASSERT_TRUE(model->isFake());
+  auto& game = Singleton::getInstance<GameService>();
+  EXPECT_EQ(game.gachaCountNotifier().value(), 1) << "the tutorial's ticket";
+  settings->setTutorialStep(5);
+
+  collision.onCollision(true);
+  EXPECT_EQ(model->unlockFluzzID(), QStringLiteral("fluzz_002"));
+  EXPECT_EQ(settings->tutorialStep(), 7);
+  EXPECT_TRUE(model->tutorialStepViewModel().merged());
+  EXPECT_FALSE(collision.flag()) << "the merge was handled";
+  waitUntil([] { return false; }, 300);
+  EXPECT_EQ(countRequests(*server, "/fzmates/user/collection/gacha"), 0);
+
+  // A later bump (no merge) at another step reveals nothing new.
+  model->clearUnlockFluzzID();
+  collision.onCollision(false);
+  EXPECT_TRUE(model->unlockFluzzID().isEmpty());
+}
+
+TEST_F(HomeScreenTest, AStoredSecondScreenOnOneDisplayGoesBackToTheFirst) {
+  auto& data = Singleton::getInstance<SettingPageDataService>();
+  QCoro::waitFor(data.setScreenIndex(1));
+  pane->dual = false;
+  makeModel({1600, 900});
+  QCoro::waitFor(model->updateScreenSize());
+  EXPECT_EQ(data.intValue(SettingKey::screenIndex), 0);
+  EXPECT_NE(std::find(pane->calls.begin(), pane->calls.end(), "moveToScreen:0"), pane->calls.end());
+  EXPECT_EQ(model->screenNotify().rect(), QRectF(0, 0, 1600, 900));
+}
+
+TEST_F(HomeScreenTest, NoTickIsCountedWhileNoTicketCanBeEarned) {
+  completeTutorial();
+  makeModel();
+  // The held tickets at the game's maximum.
+  auto& game = Singleton::getInstance<GameService>();
+  game.setGachaCount(AllServices::instance().gameParams.get().params().maxGachaCount);
+  countDown.setCountDownMin(7);
+  QCoro::waitFor(model->countDownHandler());
+  EXPECT_EQ(countDown.tick(), 0);
+  EXPECT_EQ(countDown.countDownMin(), 7);
+  EXPECT_FALSE(model->draggableBookViewModel().openBookViewModel().gachaCountDownViewModel().showCountDownView());
+}
+
+}  // namespace
+}  // namespace fluzz::test
