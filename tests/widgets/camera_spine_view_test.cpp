@@ -3,10 +3,12 @@
 // and an id the catalog does not know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "collection_fixture.h"
 #include "pane_control/frame_service.h"
+#include "utils/frame_scheduler.h"
 #include "widgets/camera/camera_spine_view.h"
 
 namespace fluzz::test {
@@ -124,6 +126,27 @@ TEST_F(CameraSpineViewTest, AGoneDelegateIsSkipped) {
   EXPECT_TRUE(view->model().finished());
   spinUntil([] { return false; }, 30);
   view.reset();  // nothing to tell, nothing fails
+}
+
+// On the click-through layer only the tap area takes the pointer, until the reveal is over.
+TEST_F(CameraSpineViewTest, TheTapAreaIsRegisteredWhileTheRevealRuns) {
+  if (!FrameService::feedsInputRegion()) GTEST_SKIP() << "no input region on this platform";
+  auto view = reveal(QStringLiteral("fluzz_002"));
+  view->show();
+  QCoreApplication::processEvents();
+  FrameScheduler::instance().runPostFrameCallbacks();
+  const QRect tapArea(view->tapArea()->mapToGlobal(QPoint(0, 0)), QSize(60, 60));
+  EXPECT_EQ(view->tapArea()->geometry(), QRect(138, 400 - 96 - 60, 60, 60));
+  auto registered = [&] {
+    const auto rects = FrameService::instance().rects();
+    return std::find(rects.begin(), rects.end(), tapArea) != rects.end();
+  };
+  EXPECT_TRUE(registered());
+  view->tap();
+  play(*view, 0.7);
+  ASSERT_TRUE(view->model().finished());
+  FrameScheduler::instance().runPostFrameCallbacks();
+  EXPECT_FALSE(registered());
 }
 
 // Two pets drawn together: each reveal's end lets the next one start, as the home model does.
