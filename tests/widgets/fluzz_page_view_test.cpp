@@ -91,7 +91,7 @@ TEST_F(FluzzPageViewTest, LayersFollowTheCellState) {
   EXPECT_TRUE(owned->markImage().isEmpty());
   EXPECT_EQ(unknown->cell().state(), CollectState::unknown);
   EXPECT_TRUE(unknown->showsQuestionMark());
-  EXPECT_FALSE(unknown->preview()->isVisible());
+  EXPECT_EQ(unknown->preview(), nullptr) << "a question mark loads no skeletons";
   click(unknown->tapArea());
   EXPECT_EQ(unknown->cell().fluzzCount(), 0) << "nothing to put out";
   // The preview hangs from the cell's bottom centre, over the page.

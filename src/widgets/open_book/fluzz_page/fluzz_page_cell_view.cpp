@@ -77,10 +77,6 @@ FluzzPageCellView::FluzzPageCellView(FluzzPageCellViewModel& cell, QWidget* pare
   // Drawn by this widget when it is its own layer: the box must be under everything.
   if (!layers.background) _background->lower();
   _background->show();
-  if (FluzzWidgetViewModel* preview = _cell.fluzzWidget()) {
-    _preview = new FluzzWidgetView(*preview, layers.preview ? layers.preview : this);
-    if (!layers.preview) _preview->stackUnder(_recycle);
-  }
   _recycle->resize(_recycle->sizeHint());
   _subscription = _cell.addListener([this] { refresh(); });
   placeLayers();
@@ -116,10 +112,14 @@ QString FluzzPageCellView::markImage() const {
 
 void FluzzPageCellView::refresh() {
   const CollectState state = _cell.state();
-  if (_preview) {
-    const bool shown = state != CollectState::unknown && state != CollectState::none;
-    _preview->setVisible(shown);
+  const bool previewShown = state != CollectState::unknown && state != CollectState::none;
+  // Made when first shown: a question mark never loads the pet's skeletons.
+  if (previewShown && !_preview && _cell.fluzzWidget()) {
+    _preview = new FluzzWidgetView(*_cell.fluzzWidget(), _layers.preview ? _layers.preview : this);
+    if (!_layers.preview) _preview->stackUnder(_recycle);
+    placeLayers();
   }
+  if (_preview) _preview->setVisible(previewShown);
   _recycle->setVisible(state == CollectState::played);
   _background->update();
   update();
