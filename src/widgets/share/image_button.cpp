@@ -50,11 +50,30 @@ void ImageButton::setPressed(bool pressed) {
   update();
 }
 
+void ImageButton::setMirrored(bool mirrored) {
+  _mirrored = mirrored;
+  update();
+}
+
+void ImageButton::setPressedScale(double scale) {
+  _pressedScale = scale;
+  update();
+}
+
 void ImageButton::paintEvent(QPaintEvent*) {
   const QPixmap pixmap = cachedPixmap(shownImage());
   if (pixmap.isNull()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (_mirrored) {
+    p.translate(width(), 0);
+    p.scale(-1, 1);
+  }
+  if (_pressed && !_disabled && _pressedScale != 1.0) {
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(_pressedScale, _pressedScale);
+    p.translate(-width() / 2.0, -height() / 2.0);
+  }
   // Centred at its own size, shrunk to fit when the box is smaller.
   if (pixmap.width() <= width() && pixmap.height() <= height()) {
     p.drawPixmap((width() - pixmap.width()) / 2, (height() - pixmap.height()) / 2, pixmap);

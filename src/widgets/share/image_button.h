@@ -23,6 +23,10 @@ class ImageButton : public QWidget {
   bool isPressed() const { return _pressed; }
   bool isBusy() const { return _busy; }
   void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+  // Draws the pictures mirrored about the vertical axis (a "previous" made of "next" pictures).
+  void setMirrored(bool mirrored);
+  // The pressed picture drawn at this fraction of its size (1 by default).
+  void setPressedScale(double scale);
   // The picture shown now.
   QString shownImage() const;
   QSize sizeHint() const override;
@@ -39,6 +43,8 @@ class ImageButton : public QWidget {
   std::function<void()> _onTap;
   bool _disabled;
   bool _pressed = false;
+  bool _mirrored = false;
+  double _pressedScale = 1.0;
   bool _busy = false;
   QTimer _fire;
 };

@@ -11,7 +11,9 @@ namespace fluzz {
 
 FluzzPageCellViewModel::FluzzPageCellViewModel(FluzzInfo* info, std::optional<FluzzName> name,
                                                AllServices& services)
-    : FluzzViewModel(services), _info(info), _name(std::move(name)) {}
+    : FluzzViewModel(services), _info(info), _name(std::move(name)) {
+  if (_info && _name) _fluzzWidget = std::make_unique<FluzzWidgetViewModel>(*_info, FluzzWidgetViewModel::kCellScale, services);
+}
 
 void FluzzPageCellViewModel::updateState() {
   if (!_info && !_name) {
@@ -38,6 +40,13 @@ void FluzzPageCellViewModel::addFluzz(bool isRestore) {
   _add.pulse(_info, nullptr);
   updateState();
   services().collection.get().removeShowNewFluzzId(_info->id);
+  if (!isRestore && _fluzzWidget) {
+    try {
+      _fluzzWidget->setShowNewTalk(false);
+    } catch (const std::exception& e) {
+      logConsole(QStringLiteral("addFluzz: showNewTalk: ") + QString::fromUtf8(e.what()));
+    }
+  }
 }
 
 void FluzzPageCellViewModel::recycleAllFluzz() {

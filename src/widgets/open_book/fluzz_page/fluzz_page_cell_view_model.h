@@ -5,12 +5,14 @@
 // on two notifiers; the home screen turns them into calls on the pet world.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "api/collect.h"
 #include "model/fluzz_info.h"
 #include "model/fluzz_name.h"
 #include "utils/fluzz_view_model.h"
+#include "widgets/fluzz_widget_view/fluzz_widget_view_model.h"
 
 namespace fluzz {
 
@@ -25,6 +27,9 @@ class FluzzPageCellViewModel : public FluzzViewModel {
   int fluzzCount() const { return _fluzzCount; }
   void setFluzzCount(int count) { _fluzzCount = count; }
   CollectState state() const { return _state; }
+
+  // The preview, made once when the cell has both a record and a name; null otherwise.
+  FluzzWidgetViewModel* fluzzWidget() const { return _fluzzWidget.get(); }
 
   // Pulses: the record while the listeners are told, null otherwise.
   ValueNotifier<FluzzInfo*>& addNotifier() { return _add; }
@@ -47,6 +52,7 @@ class FluzzPageCellViewModel : public FluzzViewModel {
   CollectState _state = CollectState::none;
   ValueNotifier<FluzzInfo*> _add{nullptr};
   ValueNotifier<FluzzInfo*> _recycle{nullptr};
+  std::unique_ptr<FluzzWidgetViewModel> _fluzzWidget;
 };
 
 }  // namespace fluzz
