@@ -15,6 +15,7 @@
 #include "utils/get_lang_text.h"
 #include "utils/log.h"
 #include "utils/singleton.h"
+#include "widgets/camera/camera_spine_view.h"
 #include "widgets/draggable_book/draggable_book.h"
 #include "widgets/fluzz_widget/fluzz_widget.h"
 #include "widgets/game/my_game_widget.h"
@@ -168,6 +169,7 @@ void HomeView::buildLayers() {
 void HomeView::resizeEvent(QResizeEvent*) {
   if (!_model) return;
   _gameWidget->setGeometry(rect());
+  if (_reveal) _reveal->move((width() - _reveal->width()) / 2, (height() - _reveal->height()) / 2);
   fireAndForget(_model->updateScreenSize());
   _gameView->updateScreenSize();
 }
@@ -242,6 +244,11 @@ void HomeView::refreshReveal() {
   delete _reveal.data();
   if (id.isEmpty()) return;
   logConsole(QStringLiteral("unlockFluzzID:") + id);
+  // 400 × 400 in the middle of the screen; the model is its delegate, held weakly.
+  auto* reveal = new CameraSpineView(id, std::weak_ptr<CameraSpineViewModelDelegate>(_model), this);
+  reveal->move((width() - reveal->width()) / 2, (height() - reveal->height()) / 2);
+  reveal->show();
+  _reveal = reveal;
   raiseUpperLayers();
 }
 

@@ -20,6 +20,7 @@
 #include "notifier/screen_notify.h"
 #include "service/app_settings.h"
 #include "utils/fluzz_view_model.h"
+#include "widgets/camera/camera_spine_view_model.h"
 #include "widgets/draggable_book/draggable_book_view_model.h"
 #include "widgets/tutorial/tutorial_step_view_model.h"
 
@@ -28,7 +29,9 @@ namespace fluzz {
 // The shared position of the first demonstration pet; the tutorial's dragging hand follows it.
 PositionNotifier& fluzzPositionNotifier();
 
-class HomeViewModel : public FluzzViewModel, public std::enable_shared_from_this<HomeViewModel> {
+class HomeViewModel : public FluzzViewModel,
+                      public CameraSpineViewModelDelegate,
+                      public std::enable_shared_from_this<HomeViewModel> {
  public:
   static constexpr int kTickMs = 61 * 1000;
   static constexpr int kNextRevealDelayMs = 100;
@@ -67,9 +70,9 @@ class HomeViewModel : public FluzzViewModel, public std::enable_shared_from_this
   // the reveals already waiting.
   void setUnlockFluzzID(const QString& id);
   // The reveal has ended.
-  void clearUnlockFluzzID();
+  void clearUnlockFluzzID() override;
   // The reveal has gone: the next waiting one follows 100 ms later.
-  void toNextUnlockFluzzID();
+  void toNextUnlockFluzzID() override;
 
   // Minutes to the next ticket after `tick` counted minutes (never negative).
   int getCountDownMin(int tick) const;

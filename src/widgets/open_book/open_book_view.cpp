@@ -7,6 +7,7 @@
 
 #include "utils/async.h"
 #include "widgets/open_book/fluzz_name_tooltip.h"
+#include "widgets/open_book/fluzz_page/fluzz_page_view.h"
 #include "widgets/share/image_button.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
@@ -176,7 +177,13 @@ void OpenBookView::rebuildTab() {
   const bool fluzzTab = _shownTab == OpenBookViewTab::fluzz;
   _fluzzTab->setVisible(!fluzzTab);
   _settingTab->setVisible(fluzzTab);
-  _page = new PagePicture(this);
+  if (fluzzTab) {
+    auto* page = new FluzzPageView(_model.fluzzPageViewModel(), _model, this);
+    page->setNameToolTip(&_toolTip, this);
+    _page = page;
+  } else {
+    _page = new PagePicture(this);
+  }
   _page->move(kPagePosition);
   _page->show();
   delete _activeTab;
