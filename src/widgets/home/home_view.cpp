@@ -62,6 +62,7 @@ HomeView::~HomeView() {
   for (auto& [pet, overlay] : _overlays) delete overlay.data();
   _overlays.clear();
   delete _reveal.data();
+  delete _tutorialStepView.data();
   delete _gameWidget;
   _gameWidget = nullptr;
   delete _book;
@@ -115,6 +116,8 @@ void HomeView::buildLayers() {
   _gameWidget->afterFrame = [this] { refreshDraggingHint(); };
   _book->show();
   _gameWidget->show();
+  _tutorialStepView = new TutorialStepView(*_model, this);
+  _tutorialStepView->show();
 
   _modelSubscription = _model->addListener([this] {
     syncPetViews();
@@ -209,6 +212,7 @@ void HomeView::refreshDraggingHint() {
 
 void HomeView::raiseUpperLayers() {
   if (_reveal) _reveal->raise();
+  if (_tutorialStepView) _tutorialStepView->raise();
   if (_draggingHint) _draggingHint->raise();
 }
 

@@ -15,6 +15,7 @@
 #include "notifier/root_objects.h"
 #include "utils/change_notifier.h"
 #include "widgets/home/home_view_model.h"
+#include "widgets/tutorial/tutorial_step_view.h"
 
 namespace fluzz {
 
@@ -41,6 +42,7 @@ class HomeView : public QWidget {
   // The pointer overlay of a pet on the desktop, or null.
   FluzzWidget* overlayOf(const Fluzz* pet) const;
   QWidget* draggingHint() const { return _draggingHint; }
+  TutorialStepView* tutorialStepView() const { return _tutorialStepView; }
 
   void logoutHandler();
 
@@ -75,6 +77,7 @@ class HomeView : public QWidget {
   QPointer<QWidget> _reveal;
   QString _revealedId;
   QPointer<QWidget> _draggingHint;
+  QPointer<TutorialStepView> _tutorialStepView;
   DesktopSleepMinix _sleep;
   bool _windowSetUp = false;
   bool _signingOut = false;
