@@ -9,11 +9,21 @@
 #include "my_game/dev_content.h"
 #include "service/app_settings.h"
 #include "service/fluzz_collection_service.h"
+#include "service/language_service.h"
+#include "service/setting_page_data_service.h"
 #include "service/shared_preferences_service.h"
 #include "utils/get_lang_text.h"
 #include "utils/singleton.h"
 #include "widgets/home/home_view_model.h"
+#include "widgets/setting/setting_page_view.h"
+#include "widgets/setting/setting_page_view_model.h"
+#include "widgets/share/close_button.h"
+#include "widgets/share/confirm_icon.h"
+#include "widgets/share/dialog_wrapper.h"
 #include "widgets/share/fluzz_tips.h"
+#include "widgets/share/image_painting.h"
+#include "widgets/share/navigator.h"
+#include "widgets/tutorial/instructions_carousel.h"
 #include "widgets/tutorial/tutorial_step_view.h"
 
 namespace fluzz::test {
@@ -30,6 +40,7 @@ class TutorialSettingsTest : public ClientTest {
     model.reset();
     ClientTest::TearDown();
   }
+  static void completeTutorialFor(AppSettings* s) { s->setCompletedTutorial(true); }
   void makeModel() {
     HomeViewModel::Delegate delegate;
     delegate.windowSize = [] { return QSize(1920, 1080); };
@@ -120,6 +131,200 @@ TEST_F(TutorialSettingsTest, TheFirstPanelStartsTheTutorialAndTheLastEndsIt) {
   settings->setTutorialStep(5);
   EXPECT_EQ(view.card(), nullptr);
   EXPECT_EQ(view.panel(), nullptr);
+}
+
+TEST_F(TutorialSettingsTest, TheCarouselShowsTheLanguagesPicturesAndItsArrowsGreyAtTheEnds) {
+  struct Case {
+    const char* lang;
+    const char* suffix;
+  };
+  for (const Case& c : {Case{"en", "_en.png"}, Case{"zhTw", "_zh-tw.png"}}) {
+    SCOPED_TRACE(c.lang);
+    settings->setLang(QString::fromLatin1(c.lang));
+    InstructionsCarousel carousel(*settings);
+    ASSERT_EQ(carousel.pictures().size(), InstructionsCarousel::kPageCount);
+    for (const QString& picture : carousel.pictures()) {
+      EXPECT_TRUE(picture.endsWith(QLatin1String(c.suffix))) << picture.toStdString();
+      EXPECT_FALSE(cachedPixmap(picture).isNull()) << picture.toStdString() << " is bundled";
+    }
+  }
+  InstructionsCarousel carousel(*settings);
+  carousel.resize(1200, 800);
+  carousel.show();
+  // First page: the left arrow is grey and does nothing.
+  EXPECT_EQ(carousel.leftArrow()->picture(), QStringLiteral("assets/images/btn_arrow_gy.png"));
+  EXPECT_EQ(carousel.rightArrow()->picture(), QStringLiteral("assets/images/btn_arrow_ye.png"));
+  QTest::mouseClick(carousel.leftArrow(), Qt::LeftButton);
+  EXPECT_EQ(carousel.currentPage(), 0);
+  for (int i = 0; i < 5; ++i) QTest::mouseClick(carousel.rightArrow(), Qt::LeftButton);
+  EXPECT_EQ(carousel.currentPage(), 3) << "the last page stops the right arrow";
+  EXPECT_EQ(carousel.rightArrow()->picture(), QStringLiteral("assets/images/btn_arrow_gy.png"));
+  EXPECT_EQ(carousel.leftArrow()->picture(), QStringLiteral("assets/images/btn_arrow_ye.png"));
+  // The pictures follow a change of language at once.
+  settings->setLang(QStringLiteral("en"));
+  EXPECT_TRUE(carousel.pictures().front().endsWith(QLatin1String("_en.png")));
+
+  EXPECT_EQ(InstructionsCarousel::versionText(QStringLiteral("2.5.1")), QStringLiteral("V.2"));
+  EXPECT_EQ(InstructionsCarousel::versionText(QString()), QStringLiteral("N/A"));
+}
+
+class SettingPageTest : public TutorialSettingsTest {
+ protected:
+  void SetUp() override {
+    TutorialSettingsTest::SetUp();
+    data = &Singleton::getInstance<SettingPageDataService>();
+    navigator.resize(1600, 900);
+  }
+  // The page as the book shows it, in a window of its own.
+  SettingPageView& openPage() {
+    makeModel();
+    auto* page = new SettingPageView(model->draggableBookViewModel().openBookViewModel().settingPageViewModel(),
+                                     [this](int code) { exitCodes.push_back(code); });
+    navigator.replace(page, 0);
+    navigator.show();
+    return *page;
+  }
+  SettingPageViewModel& pageModel() {
+    return model->draggableBookViewModel().openBookViewModel().settingPageViewModel();
+  }
+  SettingPageDataService* data = nullptr;
+  Navigator navigator;
+  std::vector<int> exitCodes;
+};
+
+TEST_F(SettingPageTest, PercentRowsStopAtTheEndsOfTheirRange) {
+  completeTutorialFor(settings);
+  SettingPageView& page = openPage();
+  NumberSelect* volume = page.leftSide()->volume()->select();
+  struct Case {
+    int value;
+    int left, right;
+    bool leftGrey, rightGrey;
+  };
+  for (const Case& c : {Case{100, 90, 100, false, true}, Case{0, 0, 10, true, false}, Case{50, 40, 60, false, false}}) {
+    SCOPED_TRACE(c.value);
+    QCoro::waitFor(pageModel().setVolume(c.value));
+    EXPECT_EQ(volume->text(), QString::number(c.value) + QLatin1Char('%'));
+    EXPECT_EQ(volume->leftArrow()->value(), c.left);
+    EXPECT_EQ(volume->rightArrow()->value(), c.right);
+    EXPECT_EQ(volume->leftArrow()->isGrey(), c.leftGrey);
+    EXPECT_EQ(volume->rightArrow()->isGrey(), c.rightGrey);
+    EXPECT_EQ(volume->rightArrow()->picture().endsWith(QLatin1String("btn_arrow_gy_s.png")), c.rightGrey);
+  }
+  // At 100 the grey right arrow reports 100 again; the left one goes down a step.
+  QCoro::waitFor(pageModel().setVolume(100));
+  QTest::mouseClick(volume->rightArrow(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return data->intValue(SettingKey::volume) == 100; }, 500));
+  QTest::mouseClick(volume->leftArrow(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return data->intValue(SettingKey::volume) == 90; }, 1000));
+  EXPECT_EQ(volume->text(), QStringLiteral("90%"));
+}
+
+TEST_F(SettingPageTest, BeforeTheTutorialEndsOnlyInstructionsAndQuitAct) {
+  QCoro::waitFor(data->setVolume(40));
+  QCoro::waitFor(data->setWindowLevelToNormal(false));
+  pane->dual = true;
+  settings->setLang(QStringLiteral("zhTw"));
+  SettingPageView& page = openPage();
+  LeftSide& left = *page.leftSide();
+  ASSERT_TRUE(waitUntil([&] { return pageModel().hasDualScreen(); }, 1000));
+  EXPECT_EQ(left.volume()->select()->text(), QStringLiteral("100%")) << "full volume during the tutorial";
+  EXPECT_EQ(left.soundEffect()->select()->text(), QStringLiteral("100%"));
+
+  QTest::mouseClick(left.volume()->select()->leftArrow(), Qt::LeftButton);
+  QTest::mouseClick(left.windowLevel()->checkbox(), Qt::LeftButton);
+  QTest::mouseClick(left.autoOpen()->checkbox(), Qt::LeftButton);
+  QTest::mouseClick(left.lang()->leftArrow(), Qt::LeftButton);
+  QTest::mouseClick(left.rightScreen()->checkbox(), Qt::LeftButton);
+  QTest::mouseClick(page.rightSide()->credits(), Qt::LeftButton);
+  QTest::mouseClick(page.rightSide()->webSite(), Qt::LeftButton);
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(data->intValue(SettingKey::volume), 40);
+  EXPECT_FALSE(data->boolValue(SettingKey::windowLevelToNormal));
+  EXPECT_FALSE(data->boolValue(SettingKey::autoOpenApp));
+  EXPECT_EQ(settings->lang(), QStringLiteral("zhTw"));
+  EXPECT_EQ(data->intValue(SettingKey::screenIndex), 0);
+  EXPECT_TRUE(navigator.dialogs().empty()) << "no monitor question, no credits";
+
+  // The instructions work, and at step 14 they carry the tutorial to 15, then 16 on closing.
+  settings->setTutorialStep(14);
+  QTest::mouseClick(page.rightSide()->instructions(), Qt::LeftButton);
+  EXPECT_EQ(settings->tutorialStep(), 15);
+  ASSERT_EQ(navigator.dialogs().size(), 1u);
+  auto* box = navigator.dialogs().front()->content()->findChild<DialogWrapper*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->size(), QSize(qRound(1600 * 0.76), qRound(900 * 0.94))) << "a window below 1080 high";
+  EXPECT_NE(navigator.dialogs().front()->content()->findChild<FluzzTips*>(), nullptr) << "the tutorial's card";
+  box->closeButton()->press();
+  EXPECT_TRUE(navigator.dialogs().empty());
+  EXPECT_EQ(settings->tutorialStep(), 16);
+
+  // Quit asks first; "yes" ends the program with 0.
+  QTest::mouseClick(page.rightSide()->quit(), Qt::LeftButton);
+  ASSERT_EQ(navigator.dialogs().size(), 1u);
+  auto icons = navigator.dialogs().front()->findChildren<ConfirmIcon*>();
+  ASSERT_EQ(icons.size(), 2);
+  icons.front()->tap();
+  EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(SettingPageTest, MonitorsCanOnlyBeChosenWithTwoAndAfterAQuestion) {
+  completeTutorialFor(settings);
+  pane->dual = false;
+  SettingPageView& page = openPage();
+  ScreenControl& left = *page.leftSide()->leftScreen();
+  ScreenControl& right = *page.leftSide()->rightScreen();
+  ASSERT_TRUE(waitUntil([&] { return std::count(pane->calls.begin(), pane->calls.end(), "hasDualScreen") > 0; }, 1000));
+  EXPECT_TRUE(left.isGrey());
+  EXPECT_TRUE(right.isGrey());
+  EXPECT_TRUE(left.checkbox()->value());
+  QTest::mouseClick(right.checkbox(), Qt::LeftButton);
+  EXPECT_TRUE(navigator.dialogs().empty()) << "one monitor: nothing to choose";
+
+  // A second monitor appears: the plug-in reports it and the controls come alive.
+  pane->dual = true;
+  pane->pluginSide.invokeMethod("onDisplayChange");
+  ASSERT_TRUE(waitUntil([&] { return !right.isGrey(); }, 1000));
+  QTest::mouseClick(left.checkbox(), Qt::LeftButton);
+  EXPECT_TRUE(navigator.dialogs().empty()) << "the monitor in use asks nothing";
+  QTest::mouseClick(right.checkbox(), Qt::LeftButton);
+  ASSERT_EQ(navigator.dialogs().size(), 1u);
+  auto icons = navigator.dialogs().front()->findChildren<ConfirmIcon*>();
+  ASSERT_EQ(icons.size(), 2);
+  icons.back()->tap();
+  EXPECT_TRUE(navigator.dialogs().empty());
+  EXPECT_EQ(data->intValue(SettingKey::screenIndex), 0) << "\"no\" changes nothing";
+  QTest::mouseClick(right.checkbox(), Qt::LeftButton);
+  navigator.dialogs().front()->findChildren<ConfirmIcon*>().front()->tap();
+  ASSERT_TRUE(waitUntil([&] { return data->intValue(SettingKey::screenIndex) == 1; }, 1000));
+  ASSERT_TRUE(waitUntil([&] { return right.checkbox()->value(); }, 1000));
+  EXPECT_FALSE(left.checkbox()->value());
+  EXPECT_NE(std::find(pane->calls.begin(), pane->calls.end(), "moveToScreen:1"), pane->calls.end());
+
+  // The second monitor is unplugged while the window is on it: back to the first.
+  pane->dual = false;
+  pane->pluginSide.invokeMethod("changeScreenResolution");
+  ASSERT_TRUE(waitUntil([&] { return data->intValue(SettingKey::screenIndex) == 0; }, 1000));
+  EXPECT_EQ(pane->calls.back(), "moveToScreen:0");
+  EXPECT_TRUE(left.isGrey());
+}
+
+TEST_F(SettingPageTest, ChoosingTheLanguageInUseDoesNothing) {
+  completeTutorialFor(settings);
+  settings->setLang(QStringLiteral("en"));
+  SettingPageView& page = openPage();
+  LangSelect& lang = *page.leftSide()->lang();
+  EXPECT_EQ(lang.text(), QStringLiteral("English"));
+  EXPECT_TRUE(lang.leftArrow()->isGrey());
+  int changes = 0;
+  Subscription counted = settings->addListener([&] { ++changes; });
+  QTest::mouseClick(lang.leftArrow(), Qt::LeftButton);
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(changes, 0);
+  QTest::mouseClick(lang.rightArrow(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return settings->lang() == QStringLiteral("zhTw"); }, 1000));
+  EXPECT_EQ(lang.text(), QStringLiteral("繁體中文"));
+  EXPECT_EQ(QCoro::waitFor(LanguageService::instance().getCurrentLanguage()), QStringLiteral("zhTw"));
 }
 
 }  // namespace

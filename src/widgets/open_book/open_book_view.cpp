@@ -7,6 +7,7 @@
 
 #include "utils/async.h"
 #include "widgets/open_book/fluzz_name_tooltip.h"
+#include "widgets/setting/setting_page_view.h"
 #include "widgets/share/image_button.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
@@ -176,7 +177,10 @@ void OpenBookView::rebuildTab() {
   const bool fluzzTab = _shownTab == OpenBookViewTab::fluzz;
   _fluzzTab->setVisible(!fluzzTab);
   _settingTab->setVisible(fluzzTab);
-  _page = new PagePicture(this);
+  if (fluzzTab)
+    _page = new PagePicture(this);
+  else
+    _page = new SettingPageView(_model.settingPageViewModel(), {}, this);
   _page->move(kPagePosition);
   _page->show();
   delete _activeTab;
