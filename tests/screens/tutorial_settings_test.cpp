@@ -3,17 +3,27 @@
 // the window-control channel's test platform), drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <qcoro/qcoronetworkreply.h>
 
 #include "client_test_env.h"
+#include "screen_texts.h"
 #include "my_game/dev_content.h"
+#include "service/account_service.h"
 #include "service/app_settings.h"
+#include "service/game_achievement_service.h"
+#include "service/setting_service.h"
 #include "service/fluzz_collection_service.h"
 #include "service/language_service.h"
 #include "service/setting_page_data_service.h"
 #include "service/shared_preferences_service.h"
 #include "utils/get_lang_text.h"
 #include "utils/singleton.h"
+#include "widgets/achievement/achievement_dialog.h"
 #include "widgets/home/home_view_model.h"
 #include "widgets/setting/setting_page_view.h"
 #include "widgets/setting/setting_page_view_model.h"
@@ -21,6 +31,8 @@
 #include "widgets/share/confirm_icon.h"
 #include "widgets/share/dialog_wrapper.h"
 #include "widgets/share/fluzz_tips.h"
+#include "widgets/share/form_button.h"
+#include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/navigator.h"
 #include "widgets/tutorial/instructions_carousel.h"
@@ -34,6 +46,7 @@ class TutorialSettingsTest : public ClientTest {
   void SetUp() override {
     ClientTest::SetUp();
     DevContent::install(QStringLiteral(FLUZZ_BIN_DIR "/../content"));
+    installScreenTexts(QStringLiteral(FLUZZ_BIN_DIR "/../content"));
     settings = &Singleton::getInstance<AppSettings>();
   }
   void TearDown() override {
@@ -66,6 +79,7 @@ TEST_F(TutorialSettingsTest, ACollisionSoonAfterTheSecondPetSkipsTheWaitingHint)
   settings->setTutorialStep(4);
   ASSERT_NE(view.card(), nullptr);
   EXPECT_EQ(view.card()->text(), getLangText(QStringLiteral("TutorialHint04")));
+  EXPECT_FALSE(view.card()->text().isEmpty());
   // The second pet from the book: step 5, and the pets meet within the 2 s.
   model->tutorialStepViewModel().updateStep(model->draggableBookViewModel());
   EXPECT_EQ(view.shownStep(), 5);
@@ -98,6 +112,7 @@ TEST_F(TutorialSettingsTest, TheFirstPanelStartsTheTutorialAndTheLastEndsIt) {
   // Step 1: the panel in the middle, nothing marked new any more; its confirm goes to step 2.
   ASSERT_NE(view.panel(), nullptr);
   EXPECT_EQ(view.panel()->text(), getLangText(QStringLiteral("TutorialHint01")));
+  EXPECT_FALSE(view.panel()->text().isEmpty());
   EXPECT_EQ(view.panel()->geometry().center(), QRect(0, 0, 1600, 900).center());
   EXPECT_TRUE(collection.showNewFluzzIds().isEmpty());
   QTest::mouseClick(view.panel(), Qt::LeftButton, {}, view.panel()->rect().topLeft() + QPoint(5, 5));
@@ -325,6 +340,93 @@ TEST_F(SettingPageTest, ChoosingTheLanguageInUseDoesNothing) {
   ASSERT_TRUE(waitUntil([&] { return settings->lang() == QStringLiteral("zhTw"); }, 1000));
   EXPECT_EQ(lang.text(), QStringLiteral("繁體中文"));
   EXPECT_EQ(QCoro::waitFor(LanguageService::instance().getCurrentLanguage()), QStringLiteral("zhTw"));
+}
+
+QCoro::Task<int> pageStatus(QString address) {
+  QNetworkAccessManager network;
+  QNetworkReply* reply = co_await network.get(QNetworkRequest(QUrl(address)));
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  reply->deleteLater();
+  co_return status;
+}
+
+class AchievementBadgeTest : public TutorialSettingsTest {
+ protected:
+  // Tokens are signed with the key the server's achievements page checks.
+  void SetUp() override {
+    qputenv("FLUZZ_ACHIEVEMENT_KEY", "screen-test-achievements");
+    TutorialSettingsTest::SetUp();
+  }
+  void TearDown() override {
+    TutorialSettingsTest::TearDown();
+    qunsetenv("FLUZZ_ACHIEVEMENT_KEY");
+  }
+};
+
+TEST_F(AchievementBadgeTest, OneBadgeWaitsForTheClickAndTheCongratulationLinksToThePage) {
+  startServer({"--achievement-key", "screen-test-achievements"});
+  auto& account = Singleton::getInstance<AccountService>();
+  ASSERT_FALSE(
+      QCoro::waitFor(account.fetchLogin(QString::fromStdString(appKey), QString::fromStdString(email))).isFail());
+  // As the sign-in leaves it: the player's achievement counters, stored.
+  auto& achievements = Singleton::getInstance<GameAchievementService>();
+  auto starting = achievements.initializeWithUrl(Singleton::getInstance<SettingService>().gameAchievementUrl(),
+                                                 *account.user());
+  QCoro::waitFor(std::move(starting));
+
+  Navigator navigator;
+  navigator.resize(1600, 900);
+  auto* host = new QWidget;
+  navigator.replace(host, 0);
+  navigator.show();
+  int bookCloses = 0;
+  AchievementDialog dialog(achievements, [&] { ++bookCloses; }, host);
+  EXPECT_FALSE(dialog.isVisible());
+  achievements.setAchievementAchieved(true);
+  ASSERT_NE(dialog.badge(), nullptr);
+  AchievementBadge* badge = dialog.badge();
+  // A second achievement reached meanwhile: still the one badge.
+  achievements.setAchievementAchieved(true);
+  EXPECT_EQ(dialog.badge(), badge);
+  EXPECT_EQ(host->findChildren<AchievementBadge*>().size(), 1);
+  EXPECT_EQ(dialog.geometry(), QRect(1600 - 10 - 123, 900 - 177, 123, 177)) << "right 10, on the bottom";
+  EXPECT_FALSE(dialog.badge()->isStanding());
+  ASSERT_TRUE(waitUntil([&] { return dialog.badge()->isStanding(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return dialog.badge()->startSequence()->isFinished(); }, 500));
+  EXPECT_TRUE(dialog.badge()->standSequence()->isRunning());
+
+  // One click acknowledges it: the badge goes, the book closes, the congratulation opens with
+  // an empty panel for its first 2 s.
+  QTest::mouseClick(dialog.badge(), Qt::LeftButton);
+  EXPECT_FALSE(achievements.achievementAchieved());
+  EXPECT_EQ(bookCloses, 1);
+  ASSERT_TRUE(waitUntil([&] { return host->findChildren<AchievementBadge*>().empty(); }, 500));
+  ASSERT_EQ(navigator.dialogs().size(), 1u);
+  auto* panel = navigator.dialogs().front()->content()->findChild<DialogWrapper*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isShown());
+  ASSERT_TRUE(waitUntil([&] { return panel->isShown(); }, 3000));
+
+  // "Copy link": the page address with the player's token, which the page accepts.
+  QGuiApplication::clipboard()->clear();
+  auto* copy = panel->findChild<FormButton*>(QStringLiteral("achievementCopyButton"));
+  ASSERT_NE(copy, nullptr);
+  QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
+  ASSERT_TRUE(waitUntil([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 3000));
+  const QString address = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(address.contains(QLatin1String("/achievements?lang=tw&jwt="))) << address.toStdString();
+  EXPECT_GT(address.section(QStringLiteral("jwt="), 1).size(), 20);
+  auto asking = pageStatus(address);
+  EXPECT_EQ(QCoro::waitFor(std::move(asking)), 200);
+  auto forged = pageStatus(address + QStringLiteral("x"));
+  EXPECT_EQ(QCoro::waitFor(std::move(forged)), 401) << "the page checks the token";
+  navigator.pop();
+
+  // Closed before its panel appeared: nothing is left and nothing fires later.
+  showAchievementCongratulation(navigator);
+  navigator.pop();
+  waitUntil([] { return false; }, DialogWrapper::kDelayedShowMs + 300);
+  EXPECT_TRUE(navigator.dialogs().empty());
 }
 
 }  // namespace

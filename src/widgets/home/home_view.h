@@ -14,6 +14,7 @@
 #include "minix/desktop_sleep_minix.h"
 #include "notifier/root_objects.h"
 #include "utils/change_notifier.h"
+#include "widgets/achievement/achievement_dialog.h"
 #include "widgets/home/home_view_model.h"
 #include "widgets/tutorial/tutorial_step_view.h"
 
@@ -43,6 +44,7 @@ class HomeView : public QWidget {
   FluzzWidget* overlayOf(const Fluzz* pet) const;
   QWidget* draggingHint() const { return _draggingHint; }
   TutorialStepView* tutorialStepView() const { return _tutorialStepView; }
+  AchievementDialog* achievementDialog() const { return _achievementDialog; }
 
   void logoutHandler();
 
@@ -77,6 +79,7 @@ class HomeView : public QWidget {
   QPointer<QWidget> _reveal;
   QString _revealedId;
   QPointer<QWidget> _draggingHint;
+  QPointer<AchievementDialog> _achievementDialog;
   QPointer<TutorialStepView> _tutorialStepView;
   DesktopSleepMinix _sleep;
   bool _windowSetUp = false;
