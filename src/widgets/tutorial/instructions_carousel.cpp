@@ -30,6 +30,7 @@ InstructionsCarousel::InstructionsCarousel(QWidget* parent)
 InstructionsCarousel::InstructionsCarousel(AppSettings& appSettings, QWidget* parent)
     : QWidget(parent), _appSettings(appSettings), _lang(appSettings.lang()) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setContentsMargins(kFrameInset, kFrameInset, kFrameInset, kFrameInset);
   _slide.setDuration(kSlideMs);
   _slide.setEasingCurve(QEasingCurve::OutCubic);
   connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -83,12 +84,14 @@ void InstructionsCarousel::refreshArrows() {
 }
 
 QRect InstructionsCarousel::pageArea() const {
-  return QRect(0, 0, width(), std::max(0, height() - kFooterHeight));
+  const QRect inner = contentsRect();
+  return QRect(inner.topLeft(), QSize(inner.width(), std::max(0, inner.height() - kFooterHeight)));
 }
 
 void InstructionsCarousel::resizeEvent(QResizeEvent*) {
-  _left->move(0, kArrowTop);
-  _right->move(width() - kArrowSize, kArrowTop);
+  const QRect inner = contentsRect();
+  _left->move(inner.left(), inner.top() + kArrowTop);
+  _right->move(inner.right() + 1 - kArrowSize, inner.top() + kArrowTop);
 }
 
 void InstructionsCarousel::paintEvent(QPaintEvent*) {
@@ -108,9 +111,9 @@ void InstructionsCarousel::paintEvent(QPaintEvent*) {
   }
   p.restore();
 
-  const QRect footer(0, area.bottom() + 1, width(), kFooterHeight);
+  const QRect footer(area.left(), area.bottom() + 1, area.width(), kFooterHeight);
   const int dotsWidth = kPageCount * kDotSize + (kPageCount - 1) * kDotGap;
-  int x = (width() - dotsWidth) / 2;
+  int x = footer.left() + (footer.width() - dotsWidth) / 2;
   const int y = footer.center().y() - kDotSize / 2;
   p.setPen(Qt::NoPen);
   for (int i = 0; i < kPageCount; ++i) {

@@ -26,6 +26,8 @@ class InstructionsCarousel : public QWidget {
   static constexpr int kFooterHeight = 40;
   static constexpr int kPictureLift = 20;
   static constexpr int kSlideMs = 300;
+  // Keeps the pages, arrows and dots inside the dialog picture's frame.
+  static constexpr int kFrameInset = 40;
 
   explicit InstructionsCarousel(QWidget* parent = nullptr);
   InstructionsCarousel(AppSettings& appSettings, QWidget* parent = nullptr);

@@ -97,7 +97,7 @@ void TutorialPanel::paintEvent(QPaintEvent*) {
   p.drawPixmap(title, cachedPixmap(kTitleBox));
   p.setFont(pixelFont(25, QFont::Bold));
   p.setPen(kDialogTextColor);
-  p.drawText(title.adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, _text);
+  p.drawText(title.adjusted(30, 24, -30, -24), Qt::AlignCenter | Qt::TextWordWrap, _text);
   p.drawPixmap(confirmRect(), cachedPixmap(kConfirmPicture));
 }
 
