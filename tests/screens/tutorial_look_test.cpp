@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "client_test_env.h"
-#include "screen_texts.h"
 #include "my_game/dev_content.h"
+#include "screen_texts.h"
 #include "service/app_settings.h"
 #include "service/fluzz_info_service.h"
 #include "service/game_achievement_service.h"
@@ -35,7 +35,9 @@ class TutorialLookTest : public ClientTest {
     settings = &Singleton::getInstance<AppSettings>();
     QDir().mkpath(dir);
   }
-  void settle(int ms = 600) { waitUntil([] { return false; }, ms); }
+  void settle(int ms = 600) {
+    waitUntil([] { return false; }, ms);
+  }
   void shoot(const QString& name, int settleMs = 600) {
     settle(settleMs);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");

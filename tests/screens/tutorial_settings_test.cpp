@@ -3,24 +3,26 @@
 // the window-control channel's test platform), drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "client_test_env.h"
-#include "screen_texts.h"
 #include "my_game/dev_content.h"
+#include "pane_control/frame_service.h"
+#include "screen_texts.h"
 #include "service/account_service.h"
 #include "service/app_settings.h"
-#include "service/game_achievement_service.h"
-#include "service/setting_service.h"
 #include "service/fluzz_collection_service.h"
+#include "service/game_achievement_service.h"
 #include "service/language_service.h"
 #include "service/setting_page_data_service.h"
+#include "service/setting_service.h"
 #include "service/shared_preferences_service.h"
+#include "utils/frame_scheduler.h"
 #include "utils/get_lang_text.h"
 #include "utils/singleton.h"
 #include "widgets/achievement/achievement_dialog.h"
@@ -32,9 +34,10 @@
 #include "widgets/share/dialog_wrapper.h"
 #include "widgets/share/fluzz_tips.h"
 #include "widgets/share/form_button.h"
-#include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/image_painting.h"
+#include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/navigator.h"
+#include "widgets/share/picture_button.h"
 #include "widgets/tutorial/instructions_carousel.h"
 #include "widgets/tutorial/tutorial_step_view.h"
 
@@ -117,8 +120,18 @@ TEST_F(TutorialSettingsTest, TheFirstPanelStartsTheTutorialAndTheLastEndsIt) {
   EXPECT_TRUE(collection.showNewFluzzIds().isEmpty());
   QTest::mouseClick(view.panel(), Qt::LeftButton, {}, view.panel()->rect().topLeft() + QPoint(5, 5));
   EXPECT_EQ(settings->tutorialStep(), 1) << "only the confirm button advances";
-  QTest::mouseClick(view.panel(), Qt::LeftButton, {}, view.panel()->confirmRect().center());
+  // The panel takes the pointer on the see-through layer: its rectangle is registered.
+  FrameScheduler::instance().runPostFrameCallbacks();
+  const QRect panelOnScreen(view.panel()->mapToGlobal(QPoint(0, 0)), view.panel()->size());
+  const auto registered = [&] {
+    const std::vector<QRect> rects = FrameService::instance().rects();
+    return std::count(rects.begin(), rects.end(), panelOnScreen);
+  };
+  EXPECT_EQ(registered(), 1);
+  QTest::mouseClick(view.panel()->confirmButton(), Qt::LeftButton);
   EXPECT_EQ(settings->tutorialStep(), 2);
+  FrameScheduler::instance().runPostFrameCallbacks();
+  EXPECT_EQ(registered(), 0) << "a card lets the pointer through";
   EXPECT_EQ(view.panel(), nullptr);
   EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents)) << "cards let the pointer through";
 
@@ -133,7 +146,7 @@ TEST_F(TutorialSettingsTest, TheFirstPanelStartsTheTutorialAndTheLastEndsIt) {
   EXPECT_TRUE(collection.showNewFluzzIds().isEmpty());
   ASSERT_TRUE(waitUntil([&] { return !book.isOpen(); }, 1000));
 
-  QTest::mouseClick(view.panel(), Qt::LeftButton, {}, view.panel()->confirmRect().center());
+  QTest::mouseClick(view.panel()->confirmButton(), Qt::LeftButton);
   EXPECT_TRUE(settings->completedTutorial());
   EXPECT_EQ(settings->tutorialStep(), 1);
   EXPECT_FALSE(model->isFake());
@@ -193,8 +206,9 @@ class SettingPageTest : public TutorialSettingsTest {
   // The page as the book shows it, in a window of its own.
   SettingPageView& openPage() {
     makeModel();
-    auto* page = new SettingPageView(model->draggableBookViewModel().openBookViewModel().settingPageViewModel(),
-                                     [this](int code) { exitCodes.push_back(code); });
+    auto* page =
+        new SettingPageView(model->draggableBookViewModel().openBookViewModel().settingPageViewModel(),
+                            [this](int code) { exitCodes.push_back(code); });
     navigator.replace(page, 0);
     navigator.show();
     return *page;
@@ -216,7 +230,8 @@ TEST_F(SettingPageTest, PercentRowsStopAtTheEndsOfTheirRange) {
     int left, right;
     bool leftGrey, rightGrey;
   };
-  for (const Case& c : {Case{100, 90, 100, false, true}, Case{0, 0, 10, true, false}, Case{50, 40, 60, false, false}}) {
+  for (const Case& c :
+       {Case{100, 90, 100, false, true}, Case{0, 0, 10, true, false}, Case{50, 40, 60, false, false}}) {
     SCOPED_TRACE(c.value);
     QCoro::waitFor(pageModel().setVolume(c.value));
     EXPECT_EQ(volume->text(), QString::number(c.value) + QLatin1Char('%'));
@@ -269,7 +284,8 @@ TEST_F(SettingPageTest, BeforeTheTutorialEndsOnlyInstructionsAndQuitAct) {
   auto* box = navigator.dialogs().front()->content()->findChild<DialogWrapper*>();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->size(), QSize(qRound(1600 * 0.76), qRound(900 * 0.94))) << "a window below 1080 high";
-  EXPECT_NE(navigator.dialogs().front()->content()->findChild<FluzzTips*>(), nullptr) << "the tutorial's card";
+  EXPECT_NE(navigator.dialogs().front()->content()->findChild<FluzzTips*>(), nullptr)
+      << "the tutorial's card";
   box->closeButton()->press();
   EXPECT_TRUE(navigator.dialogs().empty());
   EXPECT_EQ(settings->tutorialStep(), 16);
@@ -289,7 +305,8 @@ TEST_F(SettingPageTest, MonitorsCanOnlyBeChosenWithTwoAndAfterAQuestion) {
   SettingPageView& page = openPage();
   ScreenControl& left = *page.leftSide()->leftScreen();
   ScreenControl& right = *page.leftSide()->rightScreen();
-  ASSERT_TRUE(waitUntil([&] { return std::count(pane->calls.begin(), pane->calls.end(), "hasDualScreen") > 0; }, 1000));
+  ASSERT_TRUE(waitUntil(
+      [&] { return std::count(pane->calls.begin(), pane->calls.end(), "hasDualScreen") > 0; }, 1000));
   EXPECT_TRUE(left.isGrey());
   EXPECT_TRUE(right.isGrey());
   EXPECT_TRUE(left.checkbox()->value());
@@ -367,11 +384,12 @@ TEST_F(AchievementBadgeTest, OneBadgeWaitsForTheClickAndTheCongratulationLinksTo
   startServer({"--achievement-key", "screen-test-achievements"});
   auto& account = Singleton::getInstance<AccountService>();
   ASSERT_FALSE(
-      QCoro::waitFor(account.fetchLogin(QString::fromStdString(appKey), QString::fromStdString(email))).isFail());
+      QCoro::waitFor(account.fetchLogin(QString::fromStdString(appKey), QString::fromStdString(email)))
+          .isFail());
   // As the sign-in leaves it: the player's achievement counters, stored.
   auto& achievements = Singleton::getInstance<GameAchievementService>();
-  auto starting = achievements.initializeWithUrl(Singleton::getInstance<SettingService>().gameAchievementUrl(),
-                                                 *account.user());
+  auto starting = achievements.initializeWithUrl(
+      Singleton::getInstance<SettingService>().gameAchievementUrl(), *account.user());
   QCoro::waitFor(std::move(starting));
 
   Navigator navigator;
@@ -380,7 +398,8 @@ TEST_F(AchievementBadgeTest, OneBadgeWaitsForTheClickAndTheCongratulationLinksTo
   navigator.replace(host, 0);
   navigator.show();
   int bookCloses = 0;
-  AchievementDialog dialog(achievements, [&] { ++bookCloses; }, host);
+  AchievementDialog dialog(
+      achievements, [&] { ++bookCloses; }, host);
   EXPECT_FALSE(dialog.isVisible());
   achievements.setAchievementAchieved(true);
   ASSERT_NE(dialog.badge(), nullptr);

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "pane_control/frame_collector_wrapper.h"
@@ -54,13 +53,13 @@ QWidget* congratulationContent() {
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  auto* copy = new FormButton(getLangText(QStringLiteral("AchievementCopyURL")),
-                              [] { fireAndForget(copyAchievementPageAddress()); }, std::nullopt, 275, 80,
-                              QStringLiteral("assets/images/btn_generic_oval_ye_01.png"), 24);
+  auto* copy = new FormButton(
+      getLangText(QStringLiteral("AchievementCopyURL")), [] { fireAndForget(copyAchievementPageAddress()); },
+      std::nullopt, 275, 80, QStringLiteral("assets/images/btn_generic_oval_ye_01.png"), 24);
   copy->setObjectName(QStringLiteral("achievementCopyButton"));
-  auto* open = new FormButton(getLangText(QStringLiteral("DirectAchievementPage")),
-                              [] { fireAndForget(openAchievementPage()); }, std::nullopt, 275, 80,
-                              QStringLiteral("assets/images/btn_generic_oval_s_bu_01.png"), 24);
+  auto* open = new FormButton(
+      getLangText(QStringLiteral("DirectAchievementPage")), [] { fireAndForget(openAchievementPage()); },
+      std::nullopt, 275, 80, QStringLiteral("assets/images/btn_generic_oval_s_bu_01.png"), 24);
   open->setObjectName(QStringLiteral("achievementOpenButton"));
   column->addWidget(copy, 0, Qt::AlignHCenter);
   column->addWidget(open, 0, Qt::AlignHCenter);
@@ -87,7 +86,8 @@ class CongratulationBox : public QWidget {
     def.fit = DialogWrapperDef::Fit::contain;
     def.showDelayMs = DialogWrapper::kDelayedShowMs;
     auto* panel = new DialogWrapper(std::move(def), this);
-    panel->move((width() - kPanelSize.width()) / 2, alignedTop(height(), kPanelSize.height(), kPanelAlignment));
+    panel->move((width() - kPanelSize.width()) / 2,
+                alignedTop(height(), kPanelSize.height(), kPanelAlignment));
   }
 };
 
@@ -95,13 +95,13 @@ class CongratulationBox : public QWidget {
 
 // ---------------------------------------------------------------------------------------------
 
+// The sequences draw the badge; the button underneath only takes the click.
 AchievementBadge::AchievementBadge(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _onTap(std::move(onTap)) {
-  setFixedSize(kSize);
-  setCursor(Qt::PointingHandCursor);
+    : PictureButton(QString(), kSize, std::move(onTap), parent) {
   playEffect(&AudioService::playAchievementPopUp);
   _start = new ImageSequenceAnimation(
-      kStartMs, numberedFrames(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_start_"), 0, 8, 2), false, this);
+      kStartMs, numberedFrames(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_start_"), 0, 8, 2),
+      false, this);
   _start->setAttribute(Qt::WA_TransparentForMouseEvents);
   _start->setGeometry(rect());
   _standTimer.setSingleShot(true);
@@ -120,27 +120,19 @@ void AchievementBadge::stand() {
   playEffect(&AudioService::playAchievementShaking);
   _standing = true;
   _stand = new ImageSequenceAnimation(
-      kStandMs, numberedFrames(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_stand_"), 0, 12, 2), true,
-      this);
+      kStandMs, numberedFrames(QStringLiteral("assets/images/exf_emblem/exf_emblem_get_stand_"), 0, 12, 2),
+      true, this);
   _stand->setAttribute(Qt::WA_TransparentForMouseEvents);
   _stand->setGeometry(rect());
   _stand->show();
 }
 
-void AchievementBadge::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  _pressed = event->button() == Qt::LeftButton;
+void AchievementBadge::moveEvent(QMoveEvent*) {
+  _frame->build();
 }
-
-void AchievementBadge::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  const bool tapped = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  _pressed = false;
-  if (tapped && _onTap) _onTap();
+void AchievementBadge::showEvent(QShowEvent*) {
+  _frame->build();
 }
-
-void AchievementBadge::moveEvent(QMoveEvent*) { _frame->build(); }
-void AchievementBadge::showEvent(QShowEvent*) { _frame->build(); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -157,13 +149,16 @@ AchievementDialog::AchievementDialog(GameAchievementService& achievements, std::
   refresh();
 }
 
-AchievementDialog::~AchievementDialog() { _subscription.cancel(); }
+AchievementDialog::~AchievementDialog() {
+  _subscription.cancel();
+}
 
 void AchievementDialog::place() {
   if (!parentWidget()) return;
   const QSize outer = parentWidget()->size();
-  setGeometry(outer.width() - kRight - AchievementBadge::kSize.width(), outer.height() - AchievementBadge::kSize.height(),
-              AchievementBadge::kSize.width(), AchievementBadge::kSize.height());
+  setGeometry(outer.width() - kRight - AchievementBadge::kSize.width(),
+              outer.height() - AchievementBadge::kSize.height(), AchievementBadge::kSize.width(),
+              AchievementBadge::kSize.height());
 }
 
 void AchievementDialog::refresh() {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "utils/change_notifier.h"
+#include "widgets/share/picture_button.h"
 
 namespace fluzz {
 
@@ -24,7 +25,7 @@ class Navigator;
 // 123 × 177: the start sequence once (9 frames over 2 s), then from 2 s on the stand sequence
 // in a loop (13 frames over 3 s), with the pop-up and the shake sounds. It takes the pointer
 // (registered with the frame collector).
-class AchievementBadge : public QWidget {
+class AchievementBadge : public PictureButton {
   Q_OBJECT
  public:
   static constexpr QSize kSize{123, 177};
@@ -39,17 +40,13 @@ class AchievementBadge : public QWidget {
   ImageSequenceAnimation* standSequence() const { return _stand; }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent*) override;
   void showEvent(QShowEvent*) override;
 
  private:
   void stand();
 
-  std::function<void()> _onTap;
   bool _standing = false;
-  bool _pressed = false;
   ImageSequenceAnimation* _start;
   ImageSequenceAnimation* _stand = nullptr;
   QTimer _standTimer;

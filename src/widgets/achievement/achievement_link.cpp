@@ -23,7 +23,8 @@ QCoro::Task<> openAchievementPage(AllServices& services) {
   const QString address = co_await fetchAchievementPageAddress(services);
   if (!launchUrl(address)) {
     // The failure reaches the error log, so the token stays out of its text.
-    throw std::runtime_error(("Could not launch " + achievementPageAddress(base, QStringLiteral("<token>"))).toStdString());
+    throw std::runtime_error(
+        ("Could not launch " + achievementPageAddress(base, QStringLiteral("<token>"))).toStdString());
   }
 }
 

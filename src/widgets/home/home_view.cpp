@@ -118,7 +118,8 @@ void HomeView::buildLayers() {
   _book->show();
   _gameWidget->show();
   _achievementDialog = new AchievementDialog(
-      AllServices::instance().gameAchievement.get(), [this] { _model->draggableBookViewModel().close(); }, this);
+      AllServices::instance().gameAchievement.get(), [this] { _model->draggableBookViewModel().close(); },
+      this);
   _tutorialStepView = new TutorialStepView(*_model, this);
   _tutorialStepView->show();
 

@@ -30,27 +30,35 @@ PercentControl::PercentControl(QString icon, int value, std::function<void(int)>
   row->addStretch(1);
 }
 
-void PercentControl::paintEvent(QPaintEvent*) { drawRowIcon(*this, _icon); }
+void PercentControl::paintEvent(QPaintEvent*) {
+  drawRowIcon(*this, _icon);
+}
 
 VolumeControl::VolumeControl(SettingPageViewModel& model, QWidget* parent)
-    : PercentControl(QStringLiteral("assets/images/icon_set_01.png"), model.volume(),
-                     [&model](int v) {
-                       if (model.completedTutorial()) fireAndForget(model.setVolume(v));
-                     },
-                     parent),
+    : PercentControl(
+          QStringLiteral("assets/images/icon_set_01.png"), model.volume(),
+          [&model](int v) {
+            if (model.completedTutorial()) fireAndForget(model.setVolume(v));
+          },
+          parent),
       _model(model) {}
 
-void VolumeControl::refresh() { select()->setValue(_model.volume()); }
+void VolumeControl::refresh() {
+  select()->setValue(_model.volume());
+}
 
 SoundEffectControl::SoundEffectControl(SettingPageViewModel& model, QWidget* parent)
-    : PercentControl(QStringLiteral("assets/images/icon_set_02.png"), model.soundEffect(),
-                     [&model](int v) {
-                       if (model.completedTutorial()) fireAndForget(model.setSoundEffect(v));
-                     },
-                     parent),
+    : PercentControl(
+          QStringLiteral("assets/images/icon_set_02.png"), model.soundEffect(),
+          [&model](int v) {
+            if (model.completedTutorial()) fireAndForget(model.setSoundEffect(v));
+          },
+          parent),
       _model(model) {}
 
-void SoundEffectControl::refresh() { select()->setValue(_model.soundEffect()); }
+void SoundEffectControl::refresh() {
+  select()->setValue(_model.soundEffect());
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -80,14 +88,18 @@ void LangSelect::refresh() {
   _box->setText(SettingPageViewModel::langOptionText(current));
 }
 
-void LangSelect::paintEvent(QPaintEvent*) { drawRowIcon(*this, QStringLiteral("assets/images/icon_set_03.png")); }
+void LangSelect::paintEvent(QPaintEvent*) {
+  drawRowIcon(*this, QStringLiteral("assets/images/icon_set_03.png"));
+}
 
 // ---------------------------------------------------------------------------------------------
 
 ScreenControl::ScreenControl(SettingPageViewModel& model, bool left, Confirm confirm, QWidget* parent)
-    : CheckboxList(left ? QStringLiteral("assets/images/icon_set_04.png") : QStringLiteral("assets/images/icon_set_05.png"),
-                   left ? model.leftScreen() : model.rightScreen(), [this](bool selected) { onChanged(selected); }, {},
-                   parent),
+    : CheckboxList(
+          left ? QStringLiteral("assets/images/icon_set_04.png")
+               : QStringLiteral("assets/images/icon_set_05.png"),
+          left ? model.leftScreen() : model.rightScreen(), [this](bool selected) { onChanged(selected); }, {},
+          parent),
       _model(model),
       _left(left),
       _confirm(std::move(confirm)) {
@@ -116,23 +128,29 @@ void ScreenControl::onChanged(bool selected) {
 // ---------------------------------------------------------------------------------------------
 
 WindowLevelControl::WindowLevelControl(SettingPageViewModel& model, QWidget* parent)
-    : CheckboxListLocalText(model.appSettings(), {}, model.windowLevelToHigh(),
-                            [&model](bool high) {
-                              if (model.completedTutorial()) fireAndForget(model.setWindowLevelToHigh(high));
-                            },
-                            QStringLiteral("AppTopmostSetting_Mac"), parent),
+    : CheckboxListLocalText(
+          model.appSettings(), {}, model.windowLevelToHigh(),
+          [&model](bool high) {
+            if (model.completedTutorial()) fireAndForget(model.setWindowLevelToHigh(high));
+          },
+          QStringLiteral("AppTopmostSetting_Mac"), parent),
       _model(model) {}
 
-void WindowLevelControl::refresh() { checkbox()->setValue(_model.windowLevelToHigh()); }
+void WindowLevelControl::refresh() {
+  checkbox()->setValue(_model.windowLevelToHigh());
+}
 
 AutoOpenControl::AutoOpenControl(SettingPageViewModel& model, QWidget* parent)
-    : CheckboxListLocalText(model.appSettings(), {}, model.autoOpenApp(),
-                            [&model](bool open) {
-                              if (model.completedTutorial()) fireAndForget(model.setAutoOpenApp(open));
-                            },
-                            QStringLiteral("AutoLaunchSetting"), parent),
+    : CheckboxListLocalText(
+          model.appSettings(), {}, model.autoOpenApp(),
+          [&model](bool open) {
+            if (model.completedTutorial()) fireAndForget(model.setAutoOpenApp(open));
+          },
+          QStringLiteral("AutoLaunchSetting"), parent),
       _model(model) {}
 
-void AutoOpenControl::refresh() { checkbox()->setValue(_model.autoOpenApp()); }
+void AutoOpenControl::refresh() {
+  checkbox()->setValue(_model.autoOpenApp());
+}
 
 }  // namespace fluzz

@@ -29,8 +29,12 @@ Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent) {
 
 // ---------------------------------------------------------------------------------------------
 
-CustomRadio::CustomRadio(int value, int current, std::function<void(int)> onChanged, bool mirrored, QWidget* parent)
-    : PictureButton(kArrowYellow, kSize, {}, parent), _value(value), _current(current), _onChanged(std::move(onChanged)) {
+CustomRadio::CustomRadio(int value, int current, std::function<void(int)> onChanged, bool mirrored,
+                         QWidget* parent)
+    : PictureButton(kArrowYellow, kSize, {}, parent),
+      _value(value),
+      _current(current),
+      _onChanged(std::move(onChanged)) {
   setMirrored(mirrored);
   setOnTap([this] {
     if (_onChanged) _onChanged(_value);
@@ -44,7 +48,9 @@ void CustomRadio::setValues(int value, int current) {
   setPicture(isGrey() ? kArrowGrey : kArrowYellow);
 }
 
-bool CustomRadio::isGrey() const { return _value == _current; }
+bool CustomRadio::isGrey() const {
+  return _value == _current;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -63,7 +69,9 @@ QString NumberSelectList::textOf(int value) {
   return {};
 }
 
-ValueBox::ValueBox(QWidget* parent) : QWidget(parent) { setFixedSize(kSize); }
+ValueBox::ValueBox(QWidget* parent) : QWidget(parent) {
+  setFixedSize(kSize);
+}
 
 void ValueBox::setText(const QString& text) {
   if (_text == text) return;
@@ -106,7 +114,9 @@ void NumberSelect::setValue(int value) {
 // ---------------------------------------------------------------------------------------------
 
 CustomCheckbox::CustomCheckbox(bool value, std::function<void(bool)> onChanged, QWidget* parent)
-    : PictureButton(kUnchecked, QSize(kSize, kSize), {}, parent), _value(value), _onChanged(std::move(onChanged)) {
+    : PictureButton(kUnchecked, QSize(kSize, kSize), {}, parent),
+      _value(value),
+      _onChanged(std::move(onChanged)) {
   setOnTap([this] {
     if (_onChanged) _onChanged(!_value);
   });
@@ -144,12 +154,14 @@ void CheckboxList::paintEvent(QPaintEvent*) {
   if (_icon.isEmpty()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QPixmap icon = filteredPixmap(_icon, _grey ? std::optional<ColorFilter>(ColorFilter::grey()) : std::nullopt);
+  const QPixmap icon =
+      filteredPixmap(_icon, _grey ? std::optional<ColorFilter>(ColorFilter::grey()) : std::nullopt);
   p.drawPixmap(QRect(0, (height() - kIconSize) / 2, kIconSize, kIconSize), icon);
 }
 
 CheckboxListLocalText::CheckboxListLocalText(AppSettings& appSettings, QString icon, bool value,
-                                             std::function<void(bool)> onChanged, QString textKey, QWidget* parent)
+                                             std::function<void(bool)> onChanged, QString textKey,
+                                             QWidget* parent)
     : CheckboxList(std::move(icon), value, std::move(onChanged), getLangText(textKey), parent),
       _textKey(std::move(textKey)) {
   _settingsSubscription = appSettings.addListener([this] {

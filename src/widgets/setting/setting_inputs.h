@@ -33,7 +33,8 @@ class CustomRadio : public PictureButton {
  public:
   static constexpr QSize kSize{30, 39};
 
-  CustomRadio(int value, int current, std::function<void(int)> onChanged, bool mirrored, QWidget* parent = nullptr);
+  CustomRadio(int value, int current, std::function<void(int)> onChanged, bool mirrored,
+              QWidget* parent = nullptr);
   int value() const { return _value; }
   void setValues(int value, int current);
   bool isGrey() const;
@@ -128,8 +129,8 @@ class CheckboxList : public QWidget {
 class CheckboxListLocalText : public CheckboxList {
   Q_OBJECT
  public:
-  CheckboxListLocalText(AppSettings& appSettings, QString icon, bool value, std::function<void(bool)> onChanged,
-                        QString textKey, QWidget* parent = nullptr);
+  CheckboxListLocalText(AppSettings& appSettings, QString icon, bool value,
+                        std::function<void(bool)> onChanged, QString textKey, QWidget* parent = nullptr);
 
  private:
   QString _textKey;

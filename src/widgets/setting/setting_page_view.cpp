@@ -39,8 +39,8 @@ class InstructionsDialog : public QWidget {
  public:
   InstructionsDialog(SettingPageViewModel& model, QSize window) {
     const QSize box = instructionsDialogSize(window);
-    const bool tutorial =
-        !model.appSettings().completedTutorial() && model.appSettings().tutorialStep() == kInstructionsTutorialStep;
+    const bool tutorial = !model.appSettings().completedTutorial() &&
+                          model.appSettings().tutorialStep() == kInstructionsTutorialStep;
     const int reach = tutorial ? std::max(60, qRound(window.width() * 0.1)) : 0;
     setFixedSize(box.width() + 2 * reach, box.height());
     DialogWrapperDef def;
@@ -94,7 +94,8 @@ class CreditsContent : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xFF, 0xFB, 0xF2));
     p.drawRoundedRect(panel, 20, 20);
-    drawContain(p, panel.adjusted(10, 10, -10, -10), cachedPixmap(QStringLiteral("assets/images/font_cretid_01_tw.png")));
+    drawContain(p, panel.adjusted(10, 10, -10, -10),
+                cachedPixmap(QStringLiteral("assets/images/font_cretid_01_tw.png")));
   }
 };
 
@@ -133,7 +134,8 @@ DialogRoute* showYesNoDialog(Navigator& navigator, const QString& message, std::
       return yesNoRow(std::move(confirm), no);
     });
   };
-  *route = navigator.pushDialog(new DialogWrapper(std::move(def)), DialogOptions{QColor(0, 0, 0, 0x8A), false});
+  *route =
+      navigator.pushDialog(new DialogWrapper(std::move(def)), DialogOptions{QColor(0, 0, 0, 0x8A), false});
   return *route;
 }
 
@@ -195,32 +197,11 @@ void LeftSide::refresh() {
 
 // ---------------------------------------------------------------------------------------------
 
-Achievement::Achievement(AppSettings& appSettings, QWidget* parent) : QWidget(parent), _appSettings(appSettings) {
-  setFixedSize(kSize);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void Achievement::tap() {
-  if (!_appSettings.completedTutorial()) return;
-  fireAndForget(openAchievementPage());
-}
-
-void Achievement::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawPixmap(rect(), cachedPixmap(QStringLiteral("assets/images/btn_internet_achv.png")));
-}
-
-void Achievement::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  _pressed = event->button() == Qt::LeftButton;
-}
-
-void Achievement::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  const bool tapped = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  _pressed = false;
-  if (tapped) tap();
+Achievement::Achievement(AppSettings& appSettings, QWidget* parent)
+    : PictureButton(QStringLiteral("assets/images/btn_internet_achv.png"), kSize, {}, parent) {
+  setOnTap([&appSettings] {
+    if (appSettings.completedTutorial()) fireAndForget(openAchievementPage());
+  });
 }
 
 RightSide::RightSide(AppSettings& appSettings, RightSideActions actions, QWidget* parent) : QWidget(parent) {
@@ -230,8 +211,10 @@ RightSide::RightSide(AppSettings& appSettings, RightSideActions actions, QWidget
   _achievement = new Achievement(appSettings, this);
   column->addWidget(_achievement, 0, Qt::AlignHCenter);
   const QSize button(kButtonSize, kButtonSize);
-  _instructions = new PictureButton(QStringLiteral("assets/images/btn_manual_ye.png"), button, actions.instructions, this);
-  _webSite = new PictureButton(QStringLiteral("assets/images/btn_internet_os.png"), button, actions.webSite, this);
+  _instructions = new PictureButton(QStringLiteral("assets/images/btn_manual_ye.png"), button,
+                                    actions.instructions, this);
+  _webSite =
+      new PictureButton(QStringLiteral("assets/images/btn_internet_os.png"), button, actions.webSite, this);
   _credits = new PictureButton(QStringLiteral("assets/images/btn_staff.png"), button, actions.credits, this);
   _quit = new PictureButton(QStringLiteral("assets/images/btn_shutdown_vt.png"), button, actions.quit, this);
   for (auto [first, second] : {std::pair{_instructions, _webSite}, std::pair{_credits, _quit}}) {
@@ -248,13 +231,15 @@ RightSide::RightSide(AppSettings& appSettings, RightSideActions actions, QWidget
 
 // ---------------------------------------------------------------------------------------------
 
-SettingPageView::SettingPageView(SettingPageViewModel& model, std::function<void(int)> exitProcess, QWidget* parent)
+SettingPageView::SettingPageView(SettingPageViewModel& model, std::function<void(int)> exitProcess,
+                                 QWidget* parent)
     : QWidget(parent), _model(model), _exitProcess(std::move(exitProcess)) {
   setFixedSize(kSize);
   QPointer<SettingPageView> self(this);
   ScreenControl::Confirm confirmScreen = [self](std::function<void()> onYes) {
     if (!self || !self->navigator()) return;
-    showYesNoDialog(*self->navigator(), getLangText(QStringLiteral("AdjustMonitorDisplayHint")), std::move(onYes));
+    showYesNoDialog(*self->navigator(), getLangText(QStringLiteral("AdjustMonitorDisplayHint")),
+                    std::move(onYes));
   };
   _leftSide = new LeftSide(model, confirmScreen, this);
   RightSideActions actions;
@@ -271,9 +256,13 @@ SettingPageView::SettingPageView(SettingPageViewModel& model, std::function<void
   _settingsSubscription = _model.appSettings().addListener([this] { refresh(); });
 }
 
-Navigator* SettingPageView::navigator() { return Navigator::of(this); }
+Navigator* SettingPageView::navigator() {
+  return Navigator::of(this);
+}
 
-void SettingPageView::refresh() { _leftSide->refresh(); }
+void SettingPageView::refresh() {
+  _leftSide->refresh();
+}
 
 void SettingPageView::onTapInstructions() {
   _model.onTapInstructions();

@@ -10,13 +10,13 @@
 
 #include "utils/change_notifier.h"
 #include "widgets/setting/setting_controls.h"
+#include "widgets/share/picture_button.h"
 
 namespace fluzz {
 
 class AppSettings;
 class DialogRoute;
 class Navigator;
-class PictureButton;
 class SettingPageViewModel;
 
 // The maker's web site, a setting of the build.
@@ -64,21 +64,11 @@ class LeftSide : public QWidget {
 
 // The achievements button: opens the achievements page with the player's token once the
 // tutorial is completed.
-class Achievement : public QWidget {
+class Achievement : public PictureButton {
   Q_OBJECT
  public:
   static constexpr QSize kSize{300, 100};
-  Achievement(AppSettings& appSettings, QWidget* parent = nullptr);
-  void tap();
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  AppSettings& _appSettings;
-  bool _pressed = false;
+  explicit Achievement(AppSettings& appSettings, QWidget* parent = nullptr);
 };
 
 struct RightSideActions {

@@ -29,7 +29,9 @@ SettingPageViewModel::SettingPageViewModel(AppSettings& appSettings, ScreenNotif
   });
 }
 
-SettingPageViewModel::~SettingPageViewModel() { *_alive = false; }
+SettingPageViewModel::~SettingPageViewModel() {
+  *_alive = false;
+}
 
 QCoro::Task<bool> SettingPageViewModel::getIfHasDualScreen() {
   std::shared_ptr<bool> alive = _alive;
@@ -40,7 +42,9 @@ QCoro::Task<bool> SettingPageViewModel::getIfHasDualScreen() {
   co_return dual;
 }
 
-QCoro::Task<> SettingPageViewModel::refreshDualScreen() { co_await getIfHasDualScreen(); }
+QCoro::Task<> SettingPageViewModel::refreshDualScreen() {
+  co_await getIfHasDualScreen();
+}
 
 int SettingPageViewModel::volume() const {
   if (!completedTutorial()) return 100;
@@ -69,8 +73,12 @@ int SettingPageViewModel::screenIndex() const {
   return services().settingPageData.get().intValue(SettingKey::screenIndex);
 }
 
-bool SettingPageViewModel::leftScreen() const { return screenIndex() == 0; }
-bool SettingPageViewModel::rightScreen() const { return screenIndex() != 0; }
+bool SettingPageViewModel::leftScreen() const {
+  return screenIndex() == 0;
+}
+bool SettingPageViewModel::rightScreen() const {
+  return screenIndex() != 0;
+}
 
 QCoro::Task<> SettingPageViewModel::setLeftScreen(bool selected, QSize windowSize) {
   std::shared_ptr<bool> alive = _alive;

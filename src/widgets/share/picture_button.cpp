@@ -59,7 +59,8 @@ void PictureButton::mousePressEvent(QMouseEvent* event) {
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  const bool tapped = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool tapped =
+      _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   _pressed = false;
   if (tapped) tap();
 }

@@ -12,7 +12,8 @@ UrlLauncher& urlLauncher() {
 
 bool launchUrl(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
-  const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+  const bool web =
+      url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
   return web && urlLauncher()(url);
 }
 

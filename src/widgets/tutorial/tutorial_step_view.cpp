@@ -1,7 +1,6 @@
 #include "widgets/tutorial/tutorial_step_view.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTimer>
@@ -11,6 +10,7 @@
 #include "widgets/home/home_view_model.h"
 #include "widgets/share/fluzz_tips.h"
 #include "widgets/share/image_painting.h"
+#include "widgets/share/picture_button.h"
 #include "widgets/share/text_styles.h"
 
 namespace fluzz {
@@ -60,9 +60,12 @@ QString tutorialGuideAvatar(int guide) {
 // ---------------------------------------------------------------------------------------------
 
 TutorialPanel::TutorialPanel(QString text, std::function<void()> onConfirm, QWidget* parent)
-    : QWidget(parent), _text(std::move(text)), _onConfirm(std::move(onConfirm)) {
+    : QWidget(parent), _text(std::move(text)) {
   setFixedSize(kWidth, kHeight);
   setAccessibleName(_text);
+  _confirm =
+      new PictureButton(kConfirmPicture, QSize(kConfirmSize, kConfirmSize), std::move(onConfirm), this);
+  _confirm->setGeometry(confirmRect());
 }
 
 // The picture and the button below it, centred in the column; the title box reaches 30 above
@@ -75,17 +78,14 @@ QRect TutorialPanel::pictureRect() const {
 
 QRect TutorialPanel::titleRect() const {
   const QRect picture = pictureRect();
-  return QRect(QPoint(picture.left() + (picture.width() - kTitleBoxSize.width()) / 2, picture.top() - kTitleOverlap),
-               kTitleBoxSize);
+  return QRect(
+      QPoint(picture.left() + (picture.width() - kTitleBoxSize.width()) / 2, picture.top() - kTitleOverlap),
+      kTitleBoxSize);
 }
 
 QRect TutorialPanel::confirmRect() const {
   const QRect picture = pictureRect();
   return QRect((width() - kConfirmSize) / 2, picture.bottom() + 1, kConfirmSize, kConfirmSize);
-}
-
-void TutorialPanel::confirm() {
-  if (_onConfirm) _onConfirm();
 }
 
 void TutorialPanel::paintEvent(QPaintEvent*) {
@@ -98,20 +98,6 @@ void TutorialPanel::paintEvent(QPaintEvent*) {
   p.setFont(pixelFont(25, QFont::Bold));
   p.setPen(kDialogTextColor);
   p.drawText(title.adjusted(30, 24, -30, -24), Qt::AlignCenter | Qt::TextWordWrap, _text);
-  p.drawPixmap(confirmRect(), cachedPixmap(kConfirmPicture));
-}
-
-void TutorialPanel::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  _pressedOnConfirm = event->button() == Qt::LeftButton && confirmRect().contains(event->position().toPoint());
-}
-
-void TutorialPanel::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  const bool onConfirm = confirmRect().contains(event->position().toPoint());
-  const bool tapped = _pressedOnConfirm && onConfirm && event->button() == Qt::LeftButton;
-  _pressedOnConfirm = false;
-  if (tapped) confirm();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,10 +118,13 @@ TutorialStepView::TutorialStepView(HomeViewModel& home, QWidget* parent)
   refresh();
 }
 
-TutorialStepView::~TutorialStepView() { _settingsSubscription.cancel(); }
+TutorialStepView::~TutorialStepView() {
+  _settingsSubscription.cancel();
+}
 
 QRect TutorialStepView::anchorRect() const {
-  return QRect(QPoint((width() - kAnchorSize.width()) / 2, (height() - kAnchorSize.height()) / 2), kAnchorSize);
+  return QRect(QPoint((width() - kAnchorSize.width()) / 2, (height() - kAnchorSize.height()) / 2),
+               kAnchorSize);
 }
 
 void TutorialStepView::refresh() {
@@ -151,17 +140,19 @@ void TutorialStepView::refresh() {
   if (step == 1 || step == TutorialStepViewModel::kLastStep) {
     const bool last = step == TutorialStepViewModel::kLastStep;
     QPointer<TutorialStepView> self(this);
-    _panel = new TutorialPanel(getLangText(last ? QStringLiteral("TutorialHint11") : QStringLiteral("TutorialHint01")),
-                               [self] {
-                                 if (self) self->onPanelConfirm();
-                               },
-                               this);
+    _panel = new TutorialPanel(
+        getLangText(last ? QStringLiteral("TutorialHint11") : QStringLiteral("TutorialHint01")),
+        [self] {
+          if (self) self->onPanelConfirm();
+        },
+        this);
     _panel->show();
     if (entered && !last) _model.enterFirstStep();
     if (entered && last) {
       _model.enterLastStep(_home.draggableBookViewModel());
       // After this frame the home screen gives the book its last toggle of the tutorial.
-      QTimer::singleShot(0, this, [this] { _home.checkIfCloseDraggableBook(_model.appSettings().tutorialStep()); });
+      QTimer::singleShot(0, this,
+                         [this] { _home.checkIfCloseDraggableBook(_model.appSettings().tutorialStep()); });
     }
   } else if (const TutorialCardDef* def = tutorialCardFor(step)) {
     _card = new FluzzTips(def->position, tutorialGuideAvatar(def->guide),
@@ -204,6 +195,11 @@ bool TutorialStepView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TutorialStepView::moveEvent(QMoveEvent*) { _frame->build(); }
+void TutorialStepView::moveEvent(QMoveEvent*) {
+  _frame->build();
+}
+void TutorialStepView::showEvent(QShowEvent*) {
+  _frame->build();
+}
 
 }  // namespace fluzz

@@ -19,6 +19,7 @@
 namespace fluzz {
 
 class FrameCollectorWrapper;
+class PictureButton;
 class HomeViewModel;
 class TutorialStepViewModel;
 
@@ -50,20 +51,17 @@ class TutorialPanel : public QWidget {
   QString text() const { return _text; }
   // The confirm button's rectangle in the panel.
   QRect confirmRect() const;
-  void confirm();
+  PictureButton* confirmButton() const { return _confirm; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QRect pictureRect() const;
   QRect titleRect() const;
 
   QString _text;
-  std::function<void()> _onConfirm;
-  bool _pressedOnConfirm = false;
+  PictureButton* _confirm;
 };
 
 class TutorialStepView : public QWidget {
@@ -84,6 +82,7 @@ class TutorialStepView : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void moveEvent(QMoveEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   void refresh();
