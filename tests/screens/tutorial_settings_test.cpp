@@ -38,6 +38,7 @@
 #include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/navigator.h"
 #include "widgets/share/picture_button.h"
+#include "widgets/share/url_launcher.h"
 #include "widgets/tutorial/instructions_carousel.h"
 #include "widgets/tutorial/tutorial_step_view.h"
 
@@ -194,6 +195,65 @@ TEST_F(TutorialSettingsTest, TheCarouselShowsTheLanguagesPicturesAndItsArrowsGre
 
   EXPECT_EQ(InstructionsCarousel::versionText(QStringLiteral("2.5.1")), QStringLiteral("V.2"));
   EXPECT_EQ(InstructionsCarousel::versionText(QString()), QStringLiteral("N/A"));
+}
+
+TEST_F(TutorialSettingsTest, ARestartInTheMiddleStartsAgainAtStepOneInDemonstrationMode) {
+  settings->setTutorialStep(9);
+  QCoro::waitFor(Singleton::getInstance<SharedPreferencesService>().whenIdle());
+  // The next run's settings, read from the same preferences file.
+  AppSettings nextRun;
+  QCoro::waitFor(nextRun.loadLang());
+  EXPECT_EQ(nextRun.tutorialStep(), 1);
+  EXPECT_FALSE(nextRun.completedTutorial());
+  HomeViewModel::Delegate delegate;
+  delegate.windowSize = [] { return QSize(1280, 800); };
+  auto home = std::make_shared<HomeViewModel>(nextRun, collision, countDown, delegate);
+  EXPECT_TRUE(home->isFake());
+  QWidget window;
+  window.resize(1280, 800);
+  TutorialStepView view(*home, &window);
+  EXPECT_EQ(view.shownStep(), 1);
+  EXPECT_NE(view.panel(), nullptr);
+  home->dispose();
+}
+
+TEST(UrlLauncherTest, OnlyWebAddressesReachTheBrowserAndAFailureIsRaised) {
+  std::vector<QUrl> opened;
+  bool browserWorks = true;
+  UrlLauncher original = urlLauncher();
+  urlLauncher() = [&](const QUrl& url) {
+    opened.push_back(url);
+    return browserWorks;
+  };
+  struct Case {
+    const char* address;
+    bool browserWorks;
+    bool reachesBrowser;
+  };
+  for (const Case& c :
+       {Case{"https://www.fluzz.example/", true, true}, Case{"http://127.0.0.1:8/a?b=c", true, true},
+        Case{"https://www.fluzz.example/", false, true}, Case{"file:///etc/passwd", true, false},
+        Case{"calc.exe", true, false}}) {
+    SCOPED_TRACE(c.address);
+    opened.clear();
+    browserWorks = c.browserWorks;
+    const QString address = QString::fromLatin1(c.address);
+    if (c.browserWorks && c.reachesBrowser) {
+      EXPECT_NO_THROW(launchAddress(address));
+    } else {
+      try {
+        launchAddress(address);
+        ADD_FAILURE() << "no error";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Could not launch ") + address);
+      }
+    }
+    ASSERT_EQ(opened.size(), c.reachesBrowser ? 1u : 0u);
+    if (c.reachesBrowser) {
+      EXPECT_EQ(opened.front().toString(), address);
+    }
+  }
+  urlLauncher() = original;
 }
 
 class SettingPageTest : public TutorialSettingsTest {
@@ -439,6 +499,21 @@ TEST_F(AchievementBadgeTest, OneBadgeWaitsForTheClickAndTheCongratulationLinksTo
   EXPECT_EQ(QCoro::waitFor(std::move(asking)), 200);
   auto forged = pageStatus(address + QStringLiteral("x"));
   EXPECT_EQ(QCoro::waitFor(std::move(forged)), 401) << "the page checks the token";
+
+  // "Open page" hands the same address to the browser.
+  std::vector<QUrl> opened;
+  UrlLauncher original = urlLauncher();
+  urlLauncher() = [&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
+  auto* open = panel->findChild<FormButton*>(QStringLiteral("achievementOpenButton"));
+  ASSERT_NE(open, nullptr);
+  QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+  const bool launched = waitUntil([&] { return !opened.empty(); }, 3000);
+  urlLauncher() = original;
+  ASSERT_TRUE(launched);
+  EXPECT_EQ(opened.front().toString(QUrl::FullyEncoded), address);
   navigator.pop();
 
   // Closed before its panel appeared: nothing is left and nothing fires later.
