@@ -26,6 +26,9 @@
 #include "utils/get_lang_text.h"
 #include "utils/singleton.h"
 #include "widgets/achievement/achievement_dialog.h"
+#include "widgets/draggable_book/draggable_book.h"
+#include "widgets/game/my_game_widget.h"
+#include "widgets/home/home_view.h"
 #include "widgets/home/home_view_model.h"
 #include "widgets/setting/setting_page_view.h"
 #include "widgets/setting/setting_page_view_model.h"
@@ -160,6 +163,29 @@ TEST_F(TutorialSettingsTest, TheFirstPanelStartsTheTutorialAndTheLastEndsIt) {
   settings->setTutorialStep(5);
   EXPECT_EQ(view.card(), nullptr);
   EXPECT_EQ(view.panel(), nullptr);
+}
+
+TEST_F(TutorialSettingsTest, TheHomeScreenLaysTheTutorialOverTheWorldAndTheBadge) {
+  Navigator navigator;
+  navigator.resize(1280, 800);
+  auto* home = new HomeView(nullptr, [](int) {});
+  navigator.replace(home, 0);
+  navigator.show();
+  ASSERT_TRUE(waitUntil([&] { return home->isWindowSetUp(); }, 5000));
+  TutorialStepView* tutorial = home->tutorialStepView();
+  ASSERT_NE(tutorial, nullptr);
+  EXPECT_EQ(tutorial->objectName(), QStringLiteral("tutorialStepKey"));
+  EXPECT_EQ(tutorial->geometry(), home->rect());
+  ASSERT_NE(tutorial->panel(), nullptr) << "a new player starts at the first panel";
+  // Children are stacked bottom to top in list order.
+  const QObjectList layers = home->children();
+  const auto depth = [&](QObject* layer) { return layers.indexOf(layer); };
+  EXPECT_LT(depth(home->draggableBook()), depth(home->gameWidget()));
+  EXPECT_LT(depth(home->gameWidget()), depth(home->achievementDialog()));
+  EXPECT_LT(depth(home->achievementDialog()), depth(tutorial));
+  navigator.resize(1600, 900);
+  ASSERT_TRUE(waitUntil([&] { return tutorial->geometry() == home->rect(); }, 1000));
+  EXPECT_EQ(tutorial->panel()->geometry().center(), home->rect().center());
 }
 
 TEST_F(TutorialSettingsTest, TheCarouselShowsTheLanguagesPicturesAndItsArrowsGreyAtTheEnds) {
