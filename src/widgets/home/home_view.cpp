@@ -68,6 +68,8 @@ HomeView::~HomeView() {
   for (auto& [pet, overlay] : _overlays) delete overlay.data();
   _overlays.clear();
   delete _reveal.data();
+  delete _tutorialStepView.data();
+  delete _achievementDialog.data();
   delete _gameWidget;
   _gameWidget = nullptr;
   delete _book;
@@ -121,6 +123,11 @@ void HomeView::buildLayers() {
   _gameWidget->afterFrame = [this] { refreshDraggingHint(); };
   _book->show();
   _gameWidget->show();
+  _achievementDialog = new AchievementDialog(
+      AllServices::instance().gameAchievement.get(), [this] { _model->draggableBookViewModel().close(); },
+      this);
+  _tutorialStepView = new TutorialStepView(*_model, this);
+  _tutorialStepView->show();
 
   _modelSubscription = _model->addListener([this] {
     syncPetViews();
@@ -273,6 +280,8 @@ void HomeView::refreshDraggingHint() {
 
 void HomeView::raiseUpperLayers() {
   if (_reveal) _reveal->raise();
+  if (_achievementDialog) _achievementDialog->raise();
+  if (_tutorialStepView) _tutorialStepView->raise();
   if (_draggingHint) _draggingHint->raise();
 }
 

@@ -14,7 +14,9 @@
 #include "minix/desktop_sleep_minix.h"
 #include "notifier/root_objects.h"
 #include "utils/change_notifier.h"
+#include "widgets/achievement/achievement_dialog.h"
 #include "widgets/home/home_view_model.h"
+#include "widgets/tutorial/tutorial_step_view.h"
 
 namespace fluzz {
 
@@ -52,6 +54,8 @@ class HomeView : public QWidget {
   // The user's choice in the settings file ("hideForFullScreenApps" in
   // <config>/fluzz/fluzz.conf, on unless set to false).
   static bool hidesForFullScreenApps();
+  TutorialStepView* tutorialStepView() const { return _tutorialStepView; }
+  AchievementDialog* achievementDialog() const { return _achievementDialog; }
 
   void logoutHandler();
 
@@ -88,6 +92,8 @@ class HomeView : public QWidget {
   QPointer<QWidget> _reveal;
   QString _revealedId;
   QPointer<QWidget> _draggingHint;
+  QPointer<AchievementDialog> _achievementDialog;
+  QPointer<TutorialStepView> _tutorialStepView;
   DesktopSleepMinix _sleep;
   bool _windowSetUp = false;
   bool _petsShown = true;

@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "widgets/open_book/fluzz_name_tooltip.h"
 #include "widgets/open_book/fluzz_page/fluzz_page_view.h"
+#include "widgets/setting/setting_page_view.h"
 #include "widgets/share/image_button.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
@@ -18,7 +19,6 @@ namespace fluzz {
 namespace {
 const QString kBackground = QStringLiteral("assets/images/ui_pop_collection_01.png");
 const QString kDecoration = QStringLiteral("assets/images/ui_pop_collection_03.png");
-const QString kPagePicture = QStringLiteral("assets/images/ui_pop_collection_02.png");
 constexpr QPoint kDecorationPosition{180, 32};
 constexpr QPoint kMarkerPosition{24, 0};
 constexpr int kFluzzTabTop = 176;
@@ -27,22 +27,6 @@ constexpr int kTabButtonLeft = 16;
 constexpr int kCloseTop = 20;
 constexpr int kHintSize = 90;
 constexpr int kTutorialStepDelayMs = 3000;
-
-// A tab's page until its own view is there: the page picture.
-class PagePicture : public QWidget {
- public:
-  explicit PagePicture(QWidget* parent) : QWidget(parent) {
-    const QPixmap picture = cachedPixmap(kPagePicture);
-    resize(picture.isNull() ? QSize(820, 520) : picture.deviceIndependentSize().toSize());
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), cachedPixmap(kPagePicture));
-  }
-};
 
 // A picture that lets the pointer through (the active tab, the decoration).
 class Picture : public QWidget {
@@ -182,7 +166,7 @@ void OpenBookView::rebuildTab() {
     page->setNameToolTip(&_toolTip, this);
     _page = page;
   } else {
-    _page = new PagePicture(this);
+    _page = new SettingPageView(_model.settingPageViewModel(), {}, this);
   }
   _page->move(kPagePosition);
   _page->show();

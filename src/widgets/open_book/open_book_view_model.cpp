@@ -17,7 +17,8 @@ OpenBookViewModel::OpenBookViewModel(AppSettings& appSettings, CountDownNotify& 
     : FluzzViewModel(services),
       _appSettings(appSettings),
       _gachaCountDownViewModel(std::make_unique<GachaCountDownViewModel>(countDownNotify, services)),
-      _fluzzPageViewModel(std::make_unique<FluzzPageViewModel>(appSettings, screenNotify, services)) {
+      _fluzzPageViewModel(std::make_unique<FluzzPageViewModel>(appSettings, screenNotify, services)),
+      _settingPageViewModel(std::make_unique<SettingPageViewModel>(appSettings, screenNotify, services)) {
   auto& tickets = services.game.get().gachaCountNotifier();
   _gachaCountSubscription = tickets.addListener([this, &tickets] {
     logNamed(QStringLiteral("OpenBookViewModel"), QStringLiteral("gachaCount %1").arg(tickets.value()));

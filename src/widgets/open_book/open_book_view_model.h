@@ -11,6 +11,7 @@
 #include "utils/fluzz_view_model.h"
 #include "widgets/open_book/fluzz_page/fluzz_page_view_model.h"
 #include "widgets/open_book/gacha_count_down_view/gacha_count_down_view_model.h"
+#include "widgets/setting/setting_page_view_model.h"
 
 namespace fluzz {
 
@@ -33,6 +34,7 @@ class OpenBookViewModel : public FluzzViewModel {
 
   GachaCountDownViewModel& gachaCountDownViewModel() const { return *_gachaCountDownViewModel; }
   FluzzPageViewModel& fluzzPageViewModel() const { return *_fluzzPageViewModel; }
+  SettingPageViewModel& settingPageViewModel() const { return *_settingPageViewModel; }
 
   // Below the ticket maximum and some pet still to draw.
   bool showCountDownView() const;
@@ -44,6 +46,7 @@ class OpenBookViewModel : public FluzzViewModel {
   OpenBookViewTab _currentTab = OpenBookViewTab::fluzz;
   std::unique_ptr<GachaCountDownViewModel> _gachaCountDownViewModel;
   std::unique_ptr<FluzzPageViewModel> _fluzzPageViewModel;
+  std::unique_ptr<SettingPageViewModel> _settingPageViewModel;
   Subscription _gachaCountSubscription;
 };
 

@@ -1,6 +1,8 @@
 #include "widgets/tutorial/tutorial_step_view_model.h"
 
+#include "service/audio_service.h"
 #include "service/fluzz_collection_service.h"
+#include "service/setting_page_data_service.h"
 #include "utils/async.h"
 #include "widgets/draggable_book/draggable_book_view_model.h"
 
@@ -40,6 +42,29 @@ void TutorialStepViewModel::onCollision() {
   collection.markAcquired(QString::fromLatin1(kSamplePetId));
   collection.addShowNewFluzzId(QString::fromLatin1(kSamplePetId));
   _merged = true;
+}
+
+void TutorialStepViewModel::enterFirstStep() {
+  if (services().collection.isSet()) services().collection.get().resetShowNewFluzzIds();
+}
+
+void TutorialStepViewModel::confirmFirstStep() {
+  const int step = _appSettings.tutorialStep();
+  if (step < kLastStep) _appSettings.setTutorialStep(step + 1);
+}
+
+void TutorialStepViewModel::enterLastStep(DraggableBookViewModel& book) {
+  if (services().collection.isSet()) services().collection.get().resetShowNewFluzzIds();
+  book.close();
+  if (services().audio.isSet() && services().settingPageData.isSet()) {
+    const int volume = services().settingPageData.get().intValue(SettingKey::volume);
+    fireAndForget(services().audio.get().setBackgroundVolume(volume * 0.01));
+  }
+}
+
+void TutorialStepViewModel::completeTutorial() {
+  _appSettings.setCompletedTutorial(true);
+  _appSettings.setTutorialStep(1);
 }
 
 }  // namespace fluzz

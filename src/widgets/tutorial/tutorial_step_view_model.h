@@ -31,6 +31,17 @@ class TutorialStepViewModel : public FluzzViewModel {
   // Any collision of the pet world.
   void onCollision();
 
+  // The first panel is on screen: the tutorial starts with no pet marked new.
+  void enterFirstStep();
+  // The first panel's confirm: one step on, as long as the last is not reached.
+  void confirmFirstStep();
+  // The last panel is on screen: no pet marked new, the book closes, and the music goes back
+  // from the tutorial's full volume to the stored one.
+  void enterLastStep(DraggableBookViewModel& book);
+  // The last panel's confirm: the tutorial is completed for good (stored at once) and the
+  // step starts over at 1. The caller ends the demonstration mode.
+  void completeTutorial();
+
  private:
   QCoro::Task<> waitForMerge();
 
