@@ -119,10 +119,10 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
   QThread::msleep(1500);
 
+  // A new player: the tutorial's first panel in the middle, over the closed book.
   const QString layer = screenshot(QStringLiteral("home-desktop-layer"));
   ASSERT_FALSE(layer.isEmpty()) << "import (imagemagick) could not capture the display";
-  const QRect book(960 - 55, 540 - 72, 111, 144);
-  EXPECT_GT(inkIn(layer, book.adjusted(10, 10, -10, -10)), 0.9) << "the closed book in the middle";
+  EXPECT_GT(inkIn(layer, QRect(960 - 90, 540 - 200, 180, 200)), 0.9) << "the tutorial's first panel";
   EXPECT_LT(inkIn(layer, QRect(100, 0, 500, 300)), 0.01) << "transparent around it";
   const QRect floor(0, 1080 - 260, 1920, 260);
   EXPECT_GT(inkIn(layer, floor), 0.02) << "the pets of the last run, back on the desktop";
@@ -156,6 +156,13 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   EXPECT_LT(inkIn(screenshot(QStringLiteral("home-pets-hidden")), floor), 0.001) << "no pet on the desktop";
   pickTrayEntry(0);
   ASSERT_TRUE(waitFor(QStringLiteral("pets shown"), 5000)) << output.toStdString();
+
+  // The panel's confirm icon: the tutorial's next step points at the closed book.
+  clickAt({960, 710});
+  QThread::msleep(800);
+  const QString book = screenshot(QStringLiteral("home-tutorial-closed-book"));
+  EXPECT_GT(inkIn(book, QRect(960 - 45, 540 - 20, 90, 120)), 0.9) << "the closed book in the middle";
+  EXPECT_LT(inkIn(book, QRect(960 - 60, 800, 120, 60)), 0.01) << "the panel has gone";
 
   // A click on the book opens it in the middle of the screen.
   clickAt({960, 540 + 30});
