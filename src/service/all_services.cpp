@@ -30,6 +30,31 @@ AllServices& AllServices::instance() {
 }
 
 AllServices::AllServices() {
+  bind();
+  // Tests that replace the services get a registry of the new ones.
+  Singleton::onResetForTests([this] {
+    setting.forgetForTests();
+    conststring.forgetForTests();
+    language.forgetForTests();
+    account.forgetForTests();
+    game.forgetForTests();
+    fluzzInfo.forgetForTests();
+    fluzzName.forgetForTests();
+    fluzzAction.forgetForTests();
+    upgradeSet.forgetForTests();
+    collection.forgetForTests();
+    gameParams.forgetForTests();
+    gameTime.forgetForTests();
+    gameAchievement.forgetForTests();
+    settingPageData.forgetForTests();
+    sharedPreferences.forgetForTests();
+    audio.forgetForTests();
+    restorer.forgetForTests();
+    bind();
+  });
+}
+
+void AllServices::bind() {
   // The order is part of the start-up contract; constructors do no input or output.
   setting.set(Singleton::getInstance<SettingService>());
   conststring.set(Singleton::getInstance<ConststringService>());

@@ -41,6 +41,8 @@ class SetOnce {
     return *_value;
   }
   bool isSet() const { return _value != nullptr; }
+  // Tests replace every service at once (Singleton::resetForTests).
+  void forgetForTests() { _value = nullptr; }
 
  private:
   const char* _name;
@@ -84,6 +86,8 @@ class AllServices {
 
  private:
   AllServices();
+  // Takes the services from the type registry, in the start-up order.
+  void bind();
   QCoro::Task<> initForWeb();
 };
 

@@ -33,7 +33,9 @@ class Singleton {
     return entries().count(std::type_index(typeid(T))) != 0;
   }
 
-  static void resetForTests() { entries().clear(); }
+  // Forgets every instance, then runs the hooks (the service registry binds itself again).
+  static void resetForTests();
+  static void onResetForTests(std::function<void()> hook);
 
  private:
   static std::unordered_map<std::type_index, std::shared_ptr<void>>& entries();
