@@ -41,7 +41,7 @@ QString ImageButton::shownImage() const {
 
 QSize ImageButton::sizeHint() const {
   const QPixmap normal = cachedPixmap(_normal);
-  return normal.isNull() ? QSize(48, 48) : normal.size();
+  return normal.isNull() ? QSize(48, 48) : normal.deviceIndependentSize().toSize();
 }
 
 void ImageButton::setPressed(bool pressed) {
@@ -56,8 +56,9 @@ void ImageButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   // Centred at its own size, shrunk to fit when the box is smaller.
-  if (pixmap.width() <= width() && pixmap.height() <= height()) {
-    p.drawPixmap((width() - pixmap.width()) / 2, (height() - pixmap.height()) / 2, pixmap);
+  const QSize size = pixmap.deviceIndependentSize().toSize();
+  if (size.width() <= width() && size.height() <= height()) {
+    p.drawPixmap((width() - size.width()) / 2, (height() - size.height()) / 2, pixmap);
   } else {
     drawContain(p, rect(), pixmap);
   }
