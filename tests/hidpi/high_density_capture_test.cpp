@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "skeleton/skeleton_drawable.h"
+#include "utils/zip_archive.h"
 #include "widgets/open_book/fluzz_name_tooltip.h"
 #include "widgets/share/dialog_wrapper.h"
 #include "widgets/share/image_button.h"
@@ -159,6 +161,51 @@ TEST(HighDensity, DialogIsDrawnFromDoubleResolutionPictures) {
     two.save(keep + "/dialog-2x.png");
     twoPlain.save(keep + "/dialog-2x-plain-pictures.png");
     upscaled.save(keep + "/dialog-1x-scaled-up.png");
+  }
+}
+
+// The pets are drawn by the skeleton rasteriser straight into device pixels: at a device pixel
+// ratio of 2 it samples the atlas pages at their full resolution (the world shows a pet at 0.3
+// logical pixels per skeleton unit and the pages hold 0.6 texels per unit, so one texel per
+// device pixel), where at 1 it samples the half-size mip level. The pet at 2x has the 1x shape
+// and steeper edges than the 1x picture scaled up.
+TEST(HighDensity, PetIsDrawnAtDeviceResolution) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  unpackZip(QStringLiteral(FLUZZ_BIN_DIR "/../content/addressable/1.0.0/spine.zip"), dir.path());
+  const std::string files = dir.filePath("spine/Character/fluzz_body_001/fluzz_body_001").toStdString();
+  auto pet = skeleton::SkeletonDrawable::load(files + ".atlas.txt", files + ".json");
+  pet->skeleton().setScale(0.3f, 0.3f);  // 0.03 world units per skeleton unit, 10 px per world unit
+  pet->animationState().setAnimationByName(0, "idle_01", true);
+  pet->update(0.4f);
+  const auto render = [&](int ratio) {
+    QImage image(QSize(240, 200) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(120, 190);  // the pet's feet
+    EXPECT_GT(pet->draw(painter), 0);
+    painter.end();
+    image.setDevicePixelRatio(1);  // compared pixel for pixel from here on
+    return image;
+  };
+  const QImage one = render(1), two = render(2);
+  const QImage reduced = overWhite(two).scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const double shapeDifference = differingShare(reduced, overWhite(one));
+  const QImage upscaled = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const double sharp = edgeEnergy(two), blurred = edgeEnergy(upscaled);
+  std::printf(
+      "pet edge energy at 2x: %.3f; 1x scaled up: %.3f (x%.2f); pixels unlike the 1x picture: %.2f%%\n",
+      sharp, blurred, sharp / blurred, shapeDifference * 100);
+  EXPECT_LT(shapeDifference, 0.01);
+  EXPECT_GT(sharp / blurred, 1.3);
+  const QString keep = qEnvironmentVariable("FLUZZ_CAPTURE_DIR");
+  if (!keep.isEmpty()) {
+    QDir().mkpath(keep);
+    one.save(keep + "/pet-1x.png");
+    two.save(keep + "/pet-2x.png");
+    upscaled.save(keep + "/pet-1x-scaled-up.png");
   }
 }
 
