@@ -28,6 +28,7 @@ packages=(
   xvfb xauth x11-utils xdotool                       # real X server for window tests
   trayer openbox                                     # a tray host and a window manager for them
   imagemagick                                        # screenshots of the windows under test
+  dpkg-dev desktop-file-utils appstream              # the Debian package's Depends, metadata checks
   dbus dbus-x11 gnome-keyring libsecret-tools        # a private Secret Service for keyring tests
   chromium                                           # the achievements page checked in a real browser
   wrk                                                # server load benchmark

@@ -13,6 +13,7 @@
 #include "service/game_achievement_service.h"
 #include "service/json_download_service.h"
 #include "utils/app_dir.h"
+#include "utils/asset_path.h"
 #include "utils/error_record.h"
 #include "utils/frame_scheduler.h"
 #include "utils/log.h"
@@ -39,14 +40,23 @@ Host::~Host() {
 void Host::loadPlugins() {
   // The plug-ins find the window by its title, so it must exist natively first.
   (void)_window->winId();
-  std::string folder = channel::executableFolder();
+  const QString folder = pluginFolder();
+  const std::pair<const char*, const char*> plugins[] = {
 #if defined(_WIN32)
-  _plugins->loadPlugin(folder, "pane_control_plugin.dll", "PaneControlPluginCApiRegisterWithRegistrar");
-  _plugins->loadPlugin(folder, "version_probe_plugin.dll", "VersionProbePluginCApiRegisterWithRegistrar");
+    {"pane_control_plugin.dll", "PaneControlPluginCApiRegisterWithRegistrar"},
+    {"version_probe_plugin.dll", "VersionProbePluginCApiRegisterWithRegistrar"},
 #else
-  _plugins->loadPlugin(folder, "libpane_control_plugin.so", "PaneControlPluginCApiRegisterWithRegistrar");
-  _plugins->loadPlugin(folder, "libversion_probe_plugin.so", "VersionProbePluginCApiRegisterWithRegistrar");
+    {"libpane_control_plugin.so", "PaneControlPluginCApiRegisterWithRegistrar"},
+    {"libversion_probe_plugin.so", "VersionProbePluginCApiRegisterWithRegistrar"},
 #endif
+  };
+  // One line per plug-in, loaded or not (the host logs the reason), so an installation can be
+  // checked from its log.
+  for (const auto& [file, entryPoint] : plugins) {
+    if (_plugins->loadPlugin(folder.toStdString(), file, entryPoint)) {
+      logConsole(QStringLiteral("plug-in %1 loaded from %2").arg(QString::fromUtf8(file), folder));
+    }
+  }
 }
 
 QCoro::Task<> Host::start() {

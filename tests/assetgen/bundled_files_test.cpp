@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,6 +37,43 @@ std::map<QString, QByteArray> hashes(const QString& root, const QStringList& fol
     }
   }
   return out;
+}
+
+// Mean absolute difference of alpha and green (premultiplied) per pixel of two same-sized images.
+double meanDifference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qGreen(p) - qGreen(q));
+    }
+  }
+  return sum / (double(a.width()) * a.height());
+}
+
+// How alike two same-sized pictures are in shape: the correlation (-1..1) of alpha + green
+// (premultiplied), with `b` moved by up to one pixel in each direction (the best match counts).
+// Indifferent to how heavy strokes are drawn, so small text rasterised at each size compares well.
+double shapeCorrelation(const QImage& a, const QImage& b) {
+  const auto value = [](QRgb p) { return double(qAlpha(p) + qGreen(p)); };
+  double best = -1;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+      int n = 0;
+      for (int y = std::max(0, dy); y < std::min(a.height(), b.height() + dy); ++y) {
+        for (int x = std::max(0, dx); x < std::min(a.width(), b.width() + dx); ++x) {
+          const double u = value(a.pixel(x, y)), v = value(b.pixel(x - dx, y - dy));
+          sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v;
+          ++n;
+        }
+      }
+      const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+      if (va <= 0 || vb <= 0) continue;
+      best = std::max(best, cov / std::sqrt(va * vb));
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -225,4 +263,45 @@ TEST(BundledFiles, ASecondRunWritesIdenticalBytes) {
     ASSERT_NE(other, second.end()) << path.toStdString();
     EXPECT_EQ(hash, other->second) << path.toStdString();
   }
+}
+
+// High-density screens load "NAME@2x.png": every picture has one, twice as large in each
+// direction, showing the same picture at the same place (its half-size version has the plain
+// one's shapes, give or take a pixel: text is rasterised at each size) drawn at the higher
+// resolution (it differs from the plain picture scaled up).
+TEST(BundledFiles, EveryPictureHasADoubleResolutionTwin) {
+  QDirIterator it(binDir() + "/assets/images", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+  int pictures = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.endsWith("@2x.png")) {
+      EXPECT_TRUE(QFile::exists(path.chopped(7) + ".png")) << "no plain picture for " << path.toStdString();
+      continue;
+    }
+    SCOPED_TRACE(path.toStdString());
+    ++pictures;
+    const QImage plain = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage twin =
+        QImage(path.chopped(4) + "@2x.png").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(twin.isNull());
+    ASSERT_EQ(twin.size(), plain.size() * 2);
+    const QImage down = twin.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(shapeCorrelation(plain, down), 0.9) << "the twin shows another picture";
+    EXPECT_GT(
+        meanDifference(plain.scaled(twin.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), twin),
+        0.05)
+        << "the twin is the plain picture scaled up";
+  }
+  EXPECT_GT(pictures, 100);
+  // The measure sees the fault it is here for: a twin drawn without the doubled scale (the
+  // plain picture in the top-left quarter of the larger canvas).
+  const QImage confirm =
+      QImage(image("btn_confirm_ye.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage unscaled(confirm.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  unscaled.fill(Qt::transparent);
+  QPainter(&unscaled).drawImage(0, 0, confirm);
+  const double score = shapeCorrelation(
+      confirm, unscaled.scaled(confirm.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  std::printf("shape correlation of btn_confirm_ye with an unscaled twin: %.4f\n", score);
+  EXPECT_LT(score, 0.9);
 }

@@ -17,6 +17,9 @@ namespace assetgen {
 
 namespace {
 
+// The sizes of the hicolor icon theme that desktops look for first.
+constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
 QByteArray bytesOf(const std::string& text) {
   return QByteArray(text.data(), qsizetype(text.size()));
 }
@@ -61,12 +64,15 @@ void runGenerator(const GeneratorOptions& options) {
 
   // Pictures, frame sequences and UI skeletons bundled with the program.
   const std::vector<std::pair<QString, QImage>> images = buildUiImages();
+  const std::vector<std::pair<QString, QImage>> images2x =
+      options.out.bin.isEmpty() ? std::vector<std::pair<QString, QImage>>{} : buildUiImages(2);
   std::vector<PartFile> uiSkeletons = buildUiSkeletons();
   std::vector<SkeletonFiles> uiFiles;
   for (const PartFile& f : uiSkeletons) uiFiles.push_back(buildSkeletonFiles(f.skeleton));
   lap("ui pictures");
   if (!options.out.bin.isEmpty()) {
     for (const auto& [path, image] : images) writePng(options.out.bin + "/" + path, image);
+    for (const auto& [path, image] : images2x) writePng(options.out.bin + "/" + path, image);
     for (size_t i = 0; i < uiSkeletons.size(); ++i) {
       const QString dir =
           options.out.bin + "/assets/spine/" + QString::fromStdString(uiSkeletons[i].sub) + "/";
@@ -78,6 +84,13 @@ void runGenerator(const GeneratorOptions& options) {
     lap("assets/");
     for (const auto& [path, bytes] : buildSounds()) writeBytes(options.out.bin + "/" + path, bytes);
     lap("sounds/");
+  }
+  if (!options.iconsDir.isEmpty()) {
+    for (int size : kAppIconSizes) {
+      writePng(QString("%1/hicolor/%2x%2/apps/%3.png").arg(options.iconsDir).arg(size).arg(options.iconName),
+               buildAppIcon(size));
+    }
+    lap("icons/");
   }
   if (!options.previewDir.isEmpty()) {
     std::vector<std::pair<QString, QImage>> still, frames;

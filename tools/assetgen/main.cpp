@@ -3,11 +3,13 @@
 //
 //   assetgen --bin DIR --content DIR      assets/ and sounds/ into DIR, the served tree into DIR
 //   assetgen --preview DIR                review sheets (PNG) of every pet and UI picture
+//   assetgen --icons DIR --icon-name NAME the application icon set, DIR/hicolor/NxN/apps/NAME.png
 
 #include "generator.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <exception>
@@ -35,15 +37,26 @@ int main(int argc, char** argv) {
       options.out.content = next();
     } else if (a == "--preview") {
       options.previewDir = next();
+    } else if (a == "--icons") {
+      options.iconsDir = next();
+    } else if (a == "--icon-name") {
+      options.iconName = next();
     } else {
       std::fprintf(stderr,
-                   "usage: assetgen --bin DIR --content DIR [--preview DIR]\n"
+                   "usage: assetgen --bin DIR --content DIR [--preview DIR] [--icons DIR --icon-name NAME]\n"
                    "       assetgen --preview DIR\n");
       return 2;
     }
   }
-  if (options.out.bin.isEmpty() && options.out.content.isEmpty() && options.previewDir.isEmpty()) {
+  if (options.out.bin.isEmpty() && options.out.content.isEmpty() && options.previewDir.isEmpty() &&
+      options.iconsDir.isEmpty()) {
     std::fprintf(stderr, "usage: assetgen --bin DIR --content DIR [--preview DIR]\n");
+    return 2;
+  }
+  // The icon name becomes a file name: letters, digits, '.', '-' and '_' only.
+  static const QRegularExpression iconName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]*$"));
+  if (!iconName.match(options.iconName).hasMatch()) {
+    std::fprintf(stderr, "assetgen: --icon-name must be a plain file name\n");
     return 2;
   }
   try {

@@ -23,11 +23,17 @@ const QColor kPaper = rgb(0xfffdf7);
 
 using Painter = std::function<void(QPainter&, double w, double h)>;
 
+// Image pixels per logical pixel of the pictures being drawn: 1 for the plain set, 2 for the
+// "@2x" set that high-density screens load. Set for the length of one buildUiImages call.
+int g_pixelScale = 1;
+
+// A w x h (logical pixels) picture; `paint` draws in logical pixels at any pixel scale.
 QImage draw(int w, int h, const Painter& paint) {
-  QImage image = newCanvas(w, h);
+  QImage image = newCanvas(w * g_pixelScale, h * g_pixelScale);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.scale(g_pixelScale, g_pixelScale);
   paint(p, w, h);
   return image;
 }
@@ -211,10 +217,32 @@ QString two(int i) {
 
 }  // namespace
 
-std::vector<std::pair<QString, QImage>> buildUiImages() {
+QString atScale(const QString& path, int pixelScale) {
+  if (pixelScale == 1) return path;
+  const qsizetype dot = path.lastIndexOf('.');
+  return path.left(dot) + QString("@%1x").arg(pixelScale) + path.mid(dot);
+}
+
+QImage buildAppIcon(int size) {
+  // Drawn on a 64 x 64 logical grid and scaled, so every size shows the same badge.
+  QImage image = newCanvas(size, size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
+  softShape(p, roundRect(QRectF(3, 3, 58, 58), 14), rgb(0xffe3b8), 2.5, kBrown);
+  gloss(p, QRectF(10, 7, 26, 10), 0.5);
+  littlePet(p, QPointF(32, 54), 40, rgb(0xffd1dc));
+  return image;
+}
+
+std::vector<std::pair<QString, QImage>> buildUiImages(int pixelScale) {
+  struct ScaleScope {
+    explicit ScaleScope(int s) { g_pixelScale = s; }
+    ~ScaleScope() { g_pixelScale = 1; }
+  } scope(pixelScale);
   std::vector<std::pair<QString, QImage>> out;
   auto add = [&](const QString& name, const QImage& image) {
-    out.emplace_back("assets/images/" + name, image);
+    out.emplace_back(atScale("assets/images/" + name, pixelScale), image);
   };
 
   const QColor yellow = rgb(0xffd75e), red = rgb(0xff7a7a), coral = rgb(0xff9a86), blue = rgb(0x7cc4ff),

@@ -81,7 +81,7 @@ void LogoView::paintPhase(QPainter& p, int phase) {
     const QPixmap logo = cachedPixmap(kMakerLogo);
     if (logo.isNull()) return;
     // Centred at its own size, shrunk to fit a smaller window.
-    QSize size = logo.size();
+    QSize size = logo.deviceIndependentSize().toSize();
     if (size.width() > width() || size.height() > height()) size.scale(this->size(), Qt::KeepAspectRatio);
     p.drawPixmap(
         QRect((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
@@ -89,7 +89,8 @@ void LogoView::paintPhase(QPainter& p, int phase) {
     return;
   }
   const QPixmap first = cachedPixmap(kPartnerLogos[0]);
-  const auto rects = partnerRects(size(), first.isNull() ? QSize(200, 200) : first.size());
+  const auto rects =
+      partnerRects(size(), first.isNull() ? QSize(200, 200) : first.deviceIndependentSize().toSize());
   for (int i = 0; i < 3; ++i) drawContain(p, rects[i], cachedPixmap(kPartnerLogos[i]));
 }
 

@@ -15,8 +15,9 @@ FluzzTips::FluzzTips(QMap<QString, double> position, QString avatar, QString tex
       _avatar(std::move(avatar)),
       _text(new QLabel(text, this)) {
   const QPixmap picture = cachedPixmap(_avatar);
-  _avatarHeight = picture.isNull() ? 0 : picture.height();
-  const int width = std::max(kCardWidth, picture.isNull() ? 0 : picture.width());
+  const QSize pictureSize = picture.isNull() ? QSize(0, 0) : picture.deviceIndependentSize().toSize();
+  _avatarHeight = pictureSize.height();
+  const int width = std::max(kCardWidth, pictureSize.width());
   setFixedSize(width, _avatarHeight + kCardHeight);
   _text->setWordWrap(true);
   _text->setFont(pixelFont(25, QFont::Bold));
@@ -67,7 +68,8 @@ void FluzzTips::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QPixmap picture = cachedPixmap(_avatar);
-  if (!picture.isNull()) p.drawPixmap((width() - picture.width()) / 2, 0, picture);
+  if (!picture.isNull())
+    p.drawPixmap((width() - picture.deviceIndependentSize().toSize().width()) / 2, 0, picture);
   const QRectF card((width() - kCardWidth) / 2.0 + 2.5, _avatarHeight + 2.5, kCardWidth - 5, kCardHeight - 5);
   p.setPen(QPen(QColor(0x61, 0x61, 0x61), 5));
   p.setBrush(Qt::white);

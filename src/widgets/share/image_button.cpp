@@ -41,7 +41,7 @@ QString ImageButton::shownImage() const {
 
 QSize ImageButton::sizeHint() const {
   const QPixmap normal = cachedPixmap(_normal);
-  return normal.isNull() ? QSize(48, 48) : normal.size();
+  return normal.isNull() ? QSize(48, 48) : normal.deviceIndependentSize().toSize();
 }
 
 void ImageButton::setPressed(bool pressed) {
@@ -75,8 +75,9 @@ void ImageButton::paintEvent(QPaintEvent*) {
     p.translate(-width() / 2.0, -height() / 2.0);
   }
   // Centred at its own size, shrunk to fit when the box is smaller.
-  if (pixmap.width() <= width() && pixmap.height() <= height()) {
-    p.drawPixmap((width() - pixmap.width()) / 2, (height() - pixmap.height()) / 2, pixmap);
+  const QSize size = pixmap.deviceIndependentSize().toSize();
+  if (size.width() <= width() && size.height() <= height()) {
+    p.drawPixmap((width() - size.width()) / 2, (height() - size.height()) / 2, pixmap);
   } else {
     drawContain(p, rect(), pixmap);
   }

@@ -1,5 +1,6 @@
 #include "widgets/share/image_painting.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
@@ -16,11 +17,29 @@ QStringList numberedFrames(const QString& prefix, int first, int last, int digit
   return names;
 }
 
+namespace {
+
+// Whether pictures are wanted at twice the resolution: some screen draws more than one device
+// pixel per logical pixel (a scale factor above 1).
+bool denseScreens() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && qGuiApp->devicePixelRatio() > 1.0;
+}
+
+}  // namespace
+
 QPixmap cachedPixmap(const QString& asset) {
+  const bool dense = denseScreens();
+  const QString key = dense ? asset + QStringLiteral("#2x") : asset;
   QPixmap pixmap;
-  if (QPixmapCache::find(asset, &pixmap)) return pixmap;
-  if (!pixmap.load(assetPath(asset))) return {};
-  QPixmapCache::insert(asset, pixmap);
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  // "NAME@2x.png" next to "NAME.png": Qt's image reader gives it a device pixel ratio of 2 from
+  // its name, so it keeps the plain picture's logical size and is drawn without upscaling.
+  const QString path = assetPath(asset);
+  bool loaded = false;
+  if (dense && path.endsWith(QLatin1String(".png")))
+    loaded = pixmap.load(path.chopped(4) + QStringLiteral("@2x.png"));
+  if (!loaded && !pixmap.load(path)) return {};
+  QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
 
@@ -52,9 +71,10 @@ QImage ColorFilter::apply(const QImage& source) const {
 
 QPixmap filteredPixmap(const QString& asset, const std::optional<ColorFilter>& filter) {
   if (!filter) return cachedPixmap(asset);
-  const QString key = asset + QStringLiteral("#filter%1:%2")
-                                  .arg(static_cast<int>(filter->kind))
-                                  .arg(filter->color.rgba(), 8, 16, QLatin1Char('0'));
+  const QString key = asset + (denseScreens() ? QStringLiteral("#2x") : QString()) +
+                      QStringLiteral("#filter%1:%2")
+                          .arg(static_cast<int>(filter->kind))
+                          .arg(filter->color.rgba(), 8, 16, QLatin1Char('0'));
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) return pixmap;
   QPixmap plain = cachedPixmap(asset);
@@ -84,14 +104,17 @@ void drawContain(QPainter& painter, const QRectF& target, const QPixmap& pixmap)
 
 void drawNineSlice(QPainter& painter, const QRect& target, const QPixmap& pixmap, const QMargins& slices) {
   if (pixmap.isNull() || target.isEmpty()) return;
+  // Sources in the pixmap's own pixels (twice the slices for an "@2x" picture), targets in logical
+  // pixels.
+  const double ratio = pixmap.devicePixelRatio();
   const int sw = pixmap.width(), sh = pixmap.height();
   // Corners larger than the target are shrunk in proportion so the two never overlap.
   const double fx = std::min(1.0, double(target.width()) / std::max(1, slices.left() + slices.right()));
   const double fy = std::min(1.0, double(target.height()) / std::max(1, slices.top() + slices.bottom()));
   const int l = qRound(slices.left() * fx), r = qRound(slices.right() * fx);
   const int t = qRound(slices.top() * fy), b = qRound(slices.bottom() * fy);
-  const int sx[4] = {0, slices.left(), sw - slices.right(), sw};
-  const int sy[4] = {0, slices.top(), sh - slices.bottom(), sh};
+  const int sx[4] = {0, qRound(slices.left() * ratio), sw - qRound(slices.right() * ratio), sw};
+  const int sy[4] = {0, qRound(slices.top() * ratio), sh - qRound(slices.bottom() * ratio), sh};
   const int tx[4] = {target.left(), target.left() + l, target.left() + target.width() - r,
                      target.left() + target.width()};
   const int ty[4] = {target.top(), target.top() + t, target.top() + target.height() - b,

@@ -21,6 +21,9 @@ QStringList numberedFrames(const QString& prefix, int first, int last, int digit
 
 // A bundled picture ("assets/images/x.png") through the process-wide pixmap cache: decoded once,
 // shared by every view that shows it. A missing file gives a null pixmap (and is not cached).
+// When a screen has a scale factor above 1 it is the picture drawn at twice the resolution
+// ("x@2x.png", where there is one) with a device pixel ratio of 2: its logical size is
+// deviceIndependentSize(), while size() counts its pixels.
 QPixmap cachedPixmap(const QString& asset);
 // Loads the picture into the cache if it is not there yet; answers whether it could be loaded.
 bool warmPixmap(const QString& asset);
@@ -47,8 +50,9 @@ QPixmap filteredPixmap(const QString& asset, const std::optional<ColorFilter>& f
 void drawCover(QPainter& painter, const QRectF& target, const QPixmap& pixmap);
 // The picture scaled to fit inside `target` (aspect kept, centred).
 void drawContain(QPainter& painter, const QRectF& target, const QPixmap& pixmap);
-// Nine-slice: the corners of `slices` (source pixels) drawn unscaled, edges stretched along
-// one axis, the middle in both. Targets smaller than the corners shrink the corners evenly.
+// Nine-slice: the corners of `slices` (logical pixels of the picture) drawn unscaled, edges
+// stretched along one axis, the middle in both. Targets smaller than the corners shrink the
+// corners evenly.
 void drawNineSlice(QPainter& painter, const QRect& target, const QPixmap& pixmap, const QMargins& slices);
 
 }  // namespace fluzz
