@@ -3,6 +3,7 @@
 // merge, the screen index kept on an existing display.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 
 #include "client_test_env.h"
@@ -11,6 +12,7 @@
 #include "service/app_settings.h"
 #include "service/fluzz_collection_service.h"
 #include "service/game_parameter_service.h"
+#include "service/game_time_service.h"
 #include "service/game_service.h"
 #include "service/setting_page_data_service.h"
 #include "utils/singleton.h"
@@ -20,6 +22,7 @@
 #include "widgets/game/my_game_widget.h"
 #include "widgets/home/home_view.h"
 #include "widgets/home/home_view_model.h"
+#include "widgets/open_book/gacha_count_down_view/gacha_count_down_view_model.h"
 #include "service/fluzz_info_service.h"
 #include "widgets/open_book/open_book_view.h"
 #include "widgets/share/image_button.h"
@@ -270,6 +273,67 @@ TEST_F(HomeScreenTest, AFullScreenApplicationInFrontPutsThePetsAndTheBookAway) {
   EXPECT_TRUE(home->gameWidget()->isVisible());
   EXPECT_TRUE(overlay->isVisible());
   delete home;
+}
+
+}  // namespace
+}  // namespace fluzz::test
+
+namespace fluzz::test {
+namespace {
+
+TEST(CountDownMinutesTest, MinutesToTheNextTicketNeverGoBelowZero) {
+  struct Case {
+    qint64 lastIncrGacha, period, accumulated;
+    int tick;
+    int minutes;
+  };
+  const Case cases[] = {
+      {60, 30, 80, 5, 5}, {60, 30, 80, 20, 0}, {60, 30, 80, 100, 0}, {0, 30, 0, 0, 30}, {0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HomeViewModel::countDownMinutes(c.lastIncrGacha, c.period, c.accumulated, c.tick), c.minutes)
+        << c.lastIncrGacha << " + " << c.period << " - " << c.accumulated << " - " << c.tick;
+}
+
+TEST_F(HomeScreenTest, TheServerIsAskedWhenTheMinutesFallOnTheIntervalAndItsSilenceShowsTheOfflineDialog) {
+  startServer();
+  completeTutorial();
+  ASSERT_FALSE(QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
+                                  QString::fromStdString(appKey), QString::fromStdString(email)))
+                   .isFail());
+  auto& game = Singleton::getInstance<GameService>();
+  ASSERT_FALSE(QCoro::waitFor(game.fetchUserInfo()).isFail());
+  QCoro::waitFor(Singleton::getInstance<FluzzCollectionService>().fetchCollection());
+  // The game-time catalog, as the loading screen would have read it.
+  {
+    QFile times(QStringLiteral(FLUZZ_BIN_DIR "/../content/tables/1.0.0/Game_Time.json"));
+    ASSERT_TRUE(times.open(QIODevice::ReadOnly));
+    AllServices::instance().gameTime.get().initData(nlohmann::json::parse(times.readAll().toStdString()));
+  }
+  makeModel();
+  ASSERT_TRUE(GachaCountDownViewModel::canEarnTicket(AllServices::instance())) << "a ticket can be earned";
+  const qint64 interval = AllServices::instance().gameParams.get().params().countGameTimeInterval;
+  ASSERT_GT(interval, 0);
+
+  // One tick a minute: the count request goes out exactly when the minutes left are a multiple
+  // of the interval (as long as the server does not grant a ticket, which resets the count).
+  const int start = model->getCountDownMin(0);
+  ASSERT_GT(start, static_cast<int>(interval)) << "the generated game time leaves room for two multiples";
+  for (int tick = 1; tick <= start; ++tick) {
+    const int minutes = model->getCountDownMin(countDown.tick() + 1);
+    const int before = countRequests(*server, "/fzmates/user/count");
+    QCoro::waitFor(model->countDownHandler());
+    waitUntil([&] { return countRequests(*server, "/fzmates/user/count") > before; }, minutes % interval == 0 ? 3000 : 30);
+    const bool asked = countRequests(*server, "/fzmates/user/count") > before;
+    EXPECT_EQ(asked, minutes % interval == 0) << "at " << minutes << " minutes";
+    if (countDown.tick() == 0) break;  // a ticket was granted: the count starts again
+  }
+  EXPECT_EQ(offlineDialogs, 0);
+
+  // The server goes away: the next request fails and the offline dialog says so.
+  stopServer();
+  for (int i = 0; i < interval && offlineDialogs == 0; ++i) QCoro::waitFor(model->countDownHandler());
+  EXPECT_GE(offlineDialogs, 1);
 }
 
 }  // namespace

@@ -107,8 +107,9 @@ void HomeView::buildLayers() {
   delegate.showOfflineDialog = [self] {
     if (!self) return;
     Navigator* navigator = Navigator::of(self);
-    if (!navigator) return;
-    showConfirmDialog(*navigator, QStringLiteral("網路連線異常，請確認網路狀況。\nNetwork disconnect"), std::nullopt,
+    // One offline dialog at a time: a tick whose two requests both fail asks twice.
+    if (!navigator || self->_offlineDialog) return;
+    self->_offlineDialog = showConfirmDialog(*navigator, QStringLiteral("網路連線異常，請確認網路狀況。\nNetwork disconnect"), std::nullopt,
                       [self] {
                         if (self) self->exitProgram(0);
                       });

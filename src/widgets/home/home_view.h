@@ -92,6 +92,7 @@ class HomeView : public QWidget {
   QPointer<QWidget> _reveal;
   QString _revealedId;
   QPointer<QWidget> _draggingHint;
+  QPointer<QWidget> _offlineDialog;
   QPointer<AchievementDialog> _achievementDialog;
   QPointer<TutorialStepView> _tutorialStepView;
   DesktopSleepMinix _sleep;

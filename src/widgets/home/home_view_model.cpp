@@ -1,6 +1,8 @@
 #include "widgets/home/home_view_model.h"
 
 #include <QCoro/QCoroAsyncGenerator>
+#include <algorithm>
+#include <limits>
 
 #include "api/user_info.h"
 #include "fluzz/fluzz_collision_handler.h"
@@ -160,12 +162,16 @@ QCoro::Task<> HomeViewModel::reloadCollection(bool fake) {
   _draggableBookViewModel->openBookViewModel().fluzzPageViewModel().updateShowCollects();
 }
 
+int HomeViewModel::countDownMinutes(qint64 lastIncrGacha, qint64 period, qint64 accumulateAttrCount, int tick) {
+  const qint64 c = lastIncrGacha + period - accumulateAttrCount - tick;
+  return static_cast<int>(std::clamp<qint64>(c, 0, std::numeric_limits<int>::max()));
+}
+
 int HomeViewModel::getCountDownMin(int tick) const {
   const auto& info = services().game.get().userInfo();
   const UserInfo user = info.value_or(UserInfo{});
   const qint64 period = services().gameTime.get().getGameTimeMin(user.lastAccumulateId);
-  const qint64 c = user.lastIncrGacha + period - user.accumulateAttrCount - tick;
-  const int result = static_cast<int>(c >= 0 ? c : 0);
+  const int result = countDownMinutes(user.lastIncrGacha, period, user.accumulateAttrCount, tick);
   logConsole(QStringLiteral("%1 + %2 - %3 - %4 = %5 % %6")
                  .arg(user.lastIncrGacha)
                  .arg(period)

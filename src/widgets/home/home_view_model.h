@@ -76,6 +76,9 @@ class HomeViewModel : public FluzzViewModel,
 
   // Minutes to the next ticket after `tick` counted minutes (never negative).
   int getCountDownMin(int tick) const;
+  // The same from its parts: the count at the last ticket, the minutes a ticket takes, the
+  // minutes counted so far and the ticks since the last count.
+  static int countDownMinutes(qint64 lastIncrGacha, qint64 period, qint64 accumulateAttrCount, int tick);
   // One 61-second tick (the timer's work); completes when its requests have.
   QCoro::Task<> countDownHandler();
   // A collision of the pet world: a merge draws when a ticket is at hand.
