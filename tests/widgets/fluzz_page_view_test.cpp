@@ -80,6 +80,28 @@ TEST_F(FluzzPageViewTest, TapsCloserThan500msAddOnePet) {
   }
 }
 
+// A new screen rectangle (the monitor changed) takes every pet back from every cell in use.
+TEST_F(FluzzPageViewTest, AMonitorChangeTakesEveryPetBack) {
+  open();
+  FluzzPageCellViewModel* owned = nullptr;
+  for (const auto& cell : model().cellViewModels())
+    if (cell->fluzzInfo() && cell->fluzzInfo()->id == QStringLiteral("fluzz_031")) owned = cell.get();
+  ASSERT_NE(owned, nullptr);
+  owned->addFluzz();
+  owned->addFluzz();
+  model().updateAllFluzzCountIsZero();
+  ASSERT_EQ(owned->fluzzCount(), 2);
+  ASSERT_FALSE(model().allFluzzCountIsZero());
+  std::vector<QString> recycled;
+  auto watching = owned->recycleNotifier().addListener([&] {
+    if (FluzzInfo* info = owned->recycleNotifier().value()) recycled.push_back(info->id);
+  });
+  screen.updateRect(QSizeF(1280, 1024));
+  EXPECT_EQ(recycled, std::vector<QString>{QStringLiteral("fluzz_031")});
+  EXPECT_EQ(owned->fluzzCount(), 0);
+  EXPECT_EQ(owned->state(), CollectState::unlock);
+}
+
 TEST_F(FluzzPageViewTest, LayersFollowTheCellState) {
   open();
   FluzzPageCellView* owned = cellOf(QStringLiteral("fluzz_031"));

@@ -276,6 +276,16 @@ void PaneControlPlugin::moveToScreen(const Args& args, const Result& result) {
     std::cout << "Invalid screen index: " << index << ". Defaulting to primary monitor." << std::endl;
     index = 0;
   }
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    // Wayland leaves where a window goes to the compositor: say so once, not fail silently.
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::cout << "pane_control: on Wayland the compositor decides which monitor a window is on; "
+                   "moving the window to another monitor is not possible"
+                << std::endl;
+    }
+  }
   const QRect monitor = screens[index]->geometry();
   if (_fullScreen) {
     placeWindow(window, monitor);
