@@ -34,7 +34,9 @@ nlohmann::json table(const char* name) {
 }
 
 struct Book {
-  Book() : model(settings(), countDown, screen), image(FluzzPageView::kSize, QImage::Format_ARGB32_Premultiplied) {}
+  Book()
+      : model(settings(), countDown, screen),
+        image(FluzzPageView::kSize, QImage::Format_ARGB32_Premultiplied) {}
   static AppSettings& settings() {
     static AppSettings s;
     return s;

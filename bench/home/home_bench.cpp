@@ -76,7 +76,8 @@ class Window : public QWidget {
 
 struct Home {
   explicit Home(int pets, bool bookOpen) {
-    view = new HomeView(nullptr, [](int) {}, &window);
+    view = new HomeView(
+        nullptr, [](int) {}, &window);
     view->setGeometry(window.rect());
     window.show();
     for (int i = 0; i < 50 && !view->model(); ++i) QCoreApplication::processEvents();

@@ -24,7 +24,9 @@ class PaneControl {
   static QCoro::Task<> setBackgroundTransparency() { return platform().setBackgroundTransparency(); }
   // Always hides the title bar.
   static QCoro::Task<> setTitleBarVisibility() { return platform().setTitleBarVisibility(); }
-  static QCoro::Task<bool> watchFullScreenApps(bool enabled) { return platform().watchFullScreenApps(enabled); }
+  static QCoro::Task<bool> watchFullScreenApps(bool enabled) {
+    return platform().watchFullScreenApps(enabled);
+  }
   static channel::MethodChannel& getMethodChannel() { return platform().getMethodChannel(); }
 
   // Installs the handler of calls from the plug-in; the last installed is the one in force.

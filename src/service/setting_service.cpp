@@ -101,12 +101,15 @@ QCoro::Task<HttpBytesResponse> SettingService::downloadAndExtractZIP(
 
   if (tooLarge) {
     log.log(QStringLiteral("下載遊戲資源失敗: 檔案過大"));
-    throw std::runtime_error(QStringLiteral("the archive is larger than %1 MB").arg(maxBytes / (1024 * 1024)).toStdString());
-  }
-  if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
-    log.log(QStringLiteral("下載遊戲資源失敗: 伺服器沒有回應"));
     throw std::runtime_error(
-        QStringLiteral("the archive download stalled (nothing received for %1 s)").arg(_archiveStallMs / 1000.0).toStdString());
+        QStringLiteral("the archive is larger than %1 MB").arg(maxBytes / (1024 * 1024)).toStdString());
+  }
+  if (reply->error() == QNetworkReply::OperationCanceledError ||
+      reply->error() == QNetworkReply::TimeoutError) {
+    log.log(QStringLiteral("下載遊戲資源失敗: 伺服器沒有回應"));
+    throw std::runtime_error(QStringLiteral("the archive download stalled (nothing received for %1 s)")
+                                 .arg(_archiveStallMs / 1000.0)
+                                 .toStdString());
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) throw std::runtime_error(reply->errorString().toStdString());

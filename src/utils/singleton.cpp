@@ -22,6 +22,8 @@ void Singleton::resetForTests() {
   for (const auto& hook : resetHooks()) hook();
 }
 
-void Singleton::onResetForTests(std::function<void()> hook) { resetHooks().push_back(std::move(hook)); }
+void Singleton::onResetForTests(std::function<void()> hook) {
+  resetHooks().push_back(std::move(hook));
+}
 
 }  // namespace fluzz

@@ -12,43 +12,24 @@
 #include <filesystem>
 
 #include "fluzz_process.h"
+#include "journey.h"
 #include "server_fixture.h"
 
 namespace fluzz::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-void serveGeneratedContent(const server::testing::ServerProcess& server) {
-  const fs::path generated = fs::path(FLUZZ_BIN_DIR) / ".." / "content";
-  ASSERT_TRUE(fs::exists(generated / "settings.json")) << generated;
-  fs::copy(generated, server.dir() / "content",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
-// The share of a rectangle of the screenshot that is not black (the bare test display, or a
-// transparent pixel of the layer without a compositor).
-double inkIn(const QString& screenshot, const QRect& area) {
-  QImage image(screenshot);
-  if (image.isNull()) return -1;
-  int ink = 0, all = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 3) {
-    for (int x = area.left(); x <= area.right(); x += 3) {
-      ++all;
-      if ((image.pixel(x, y) & 0xFFFFFF) != 0) ++ink;
-    }
-  }
-  return all ? double(ink) / all : 0;
-}
+constexpr QRgb kBlack = 0xFF000000;  // the bare display, and the layer's transparent pixels
 
 class HomeJourney : public FluzzProcess {
  protected:
   void xdotool(const QStringList& args) { run(QStringLiteral("xdotool"), args, display); }
   void clickAt(QPoint p) {
-    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
   }
-  void type(const QString& text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}); }
+  void type(const QString& text) {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+  }
   bool waitFor(const QString& line, int ms) {
     return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);
   }
@@ -68,11 +49,12 @@ class HomeJourney : public FluzzProcess {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     tray.setProcessEnvironment(env);
-    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                          QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
-                                          QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
-                                          QStringLiteral("--SetDockType"), QStringLiteral("false")});
+    tray.start(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
+                QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
+                QStringLiteral("--SetDockType"), QStringLiteral("false")});
     ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer (scripts/bootstrap.sh installs it)";
     QThread::msleep(800);
   }
@@ -122,10 +104,10 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   // A new player: the tutorial's first panel in the middle, over the closed book.
   const QString layer = screenshot(QStringLiteral("home-desktop-layer"));
   ASSERT_FALSE(layer.isEmpty()) << "import (imagemagick) could not capture the display";
-  EXPECT_GT(inkIn(layer, QRect(960 - 90, 540 - 200, 180, 200)), 0.9) << "the tutorial's first panel";
-  EXPECT_LT(inkIn(layer, QRect(100, 0, 500, 300)), 0.01) << "transparent around it";
+  EXPECT_GT(inkIn(layer, QRect(960 - 90, 540 - 200, 180, 200), kBlack), 0.9) << "the tutorial's first panel";
+  EXPECT_LT(inkIn(layer, QRect(100, 0, 500, 300), kBlack), 0.01) << "transparent around it";
   const QRect floor(0, 1080 - 260, 1920, 260);
-  EXPECT_GT(inkIn(layer, floor), 0.02) << "the pets of the last run, back on the desktop";
+  EXPECT_GT(inkIn(layer, floor, kBlack), 0.02) << "the pets of the last run, back on the desktop";
 
   // A window below the layer: the click where nothing of the layer is reaches it.
   QProcess below;
@@ -153,7 +135,8 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   pickTrayEntry(0);
   ASSERT_TRUE(waitFor(QStringLiteral("pets hidden"), 5000)) << output.toStdString();
   QThread::msleep(500);
-  EXPECT_LT(inkIn(screenshot(QStringLiteral("home-pets-hidden")), floor), 0.001) << "no pet on the desktop";
+  EXPECT_LT(inkIn(screenshot(QStringLiteral("home-pets-hidden")), floor, kBlack), 0.001)
+      << "no pet on the desktop";
   pickTrayEntry(0);
   ASSERT_TRUE(waitFor(QStringLiteral("pets shown"), 5000)) << output.toStdString();
 
@@ -161,14 +144,14 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   clickAt({960, 710});
   QThread::msleep(800);
   const QString book = screenshot(QStringLiteral("home-tutorial-closed-book"));
-  EXPECT_GT(inkIn(book, QRect(960 - 45, 540 - 20, 90, 120)), 0.9) << "the closed book in the middle";
-  EXPECT_LT(inkIn(book, QRect(960 - 60, 800, 120, 60)), 0.01) << "the panel has gone";
+  EXPECT_GT(inkIn(book, QRect(960 - 45, 540 - 20, 90, 120), kBlack), 0.9) << "the closed book in the middle";
+  EXPECT_LT(inkIn(book, QRect(960 - 60, 800, 120, 60), kBlack), 0.01) << "the panel has gone";
 
   // A click on the book opens it in the middle of the screen.
   clickAt({960, 540 + 30});
   QThread::msleep(1200);
   const QString open = screenshot(QStringLiteral("home-open-book"));
-  EXPECT_GT(inkIn(open, QRect(960 - 400, 540 - 300, 800, 600)), 0.95) << "the open book";
+  EXPECT_GT(inkIn(open, QRect(960 - 400, 540 - 300, 800, 600), kBlack), 0.95) << "the open book";
 
   // Quit from the tray.
   pickTrayEntry(2);

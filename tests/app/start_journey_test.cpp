@@ -9,34 +9,13 @@
 #include <filesystem>
 
 #include "fluzz_process.h"
+#include "journey.h"
 #include "server_fixture.h"
 
 namespace fluzz::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The generated content tree (tools/assetgen), laid over the server's own.
-void serveGeneratedContent(const server::testing::ServerProcess& server) {
-  const fs::path generated = fs::path(FLUZZ_BIN_DIR) / ".." / "content";
-  ASSERT_TRUE(fs::exists(generated / "settings.json")) << generated;
-  fs::copy(generated, server.dir() / "content",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
-// The share of the window's pixels (a rectangle of the screenshot) that are not white.
-double inkIn(const QString& screenshot, const QRect& area) {
-  QImage image(screenshot);
-  if (image.isNull()) return -1;
-  int ink = 0, all = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 2) {
-    for (int x = area.left(); x <= area.right(); x += 2) {
-      ++all;
-      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
-    }
-  }
-  return all ? double(ink) / all : 0;
-}
+constexpr QRgb kWhite = 0xFFFFFFFF;  // the start window's background
 
 TEST_F(FluzzProcess, FromLaunchThroughLogosAndLoadingToTheLanguageChoice) {
   server::testing::ServerProcess server;
@@ -63,8 +42,9 @@ TEST_F(FluzzProcess, FromLaunchThroughLogosAndLoadingToTheLanguageChoice) {
   ASSERT_FALSE(picture.isEmpty()) << "import (imagemagick) could not capture the display";
   const QPoint window((1920 - 800) / 2, (1080 - 700) / 2);
   const QRect frame(window + QPoint((800 - 350) / 2, (700 - 410) / 2), QSize(350, 410));
-  EXPECT_GT(inkIn(picture, frame.adjusted(20, 20, -20, -20)), 0.5) << "the frame's picture";
-  EXPECT_LT(inkIn(picture, QRect(window + QPoint(20, 20), QSize(100, 600))), 0.01) << "white around it";
+  EXPECT_GT(inkIn(picture, frame.adjusted(20, 20, -20, -20), kWhite), 0.5) << "the frame's picture";
+  EXPECT_LT(inkIn(picture, QRect(window + QPoint(20, 20), QSize(100, 600)), kWhite), 0.01)
+      << "white around it";
   EXPECT_EQ(process.state(), QProcess::Running);
 
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);

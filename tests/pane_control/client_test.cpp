@@ -105,8 +105,10 @@ TEST_F(ClientTest, PluginErrorsAndMissingHandlersFailTheTask) {
 TEST_F(ClientTest, RemovingTheNewestDisplayChangeHandlerPutsTheOneBeforeItBack) {
   std::vector<std::string> screen;
   std::vector<std::string> dialog;
-  const int screenHandle = PaneControl::setDisplayChangeHandler([&](const std::string& m) { screen.push_back(m); });
-  const int dialogHandle = PaneControl::setDisplayChangeHandler([&](const std::string& m) { dialog.push_back(m); });
+  const int screenHandle =
+      PaneControl::setDisplayChangeHandler([&](const std::string& m) { screen.push_back(m); });
+  const int dialogHandle =
+      PaneControl::setDisplayChangeHandler([&](const std::string& m) { dialog.push_back(m); });
   pluginSide.invokeMethod("onDisplayChange");
   PaneControl::removeHandler(dialogHandle);
   pluginSide.invokeMethod("changeScreenResolution");

@@ -89,7 +89,8 @@ class PluginWindowTest : public ::testing::Test {
       fromPlugin.push_back(call.method);
       if (const auto* args = call.arguments.getIf<EncodableMap>()) {
         for (const auto& [key, value] : *args)
-          if (key == EncodableValue("fullScreen") && value.getIf<bool>()) fullScreenReports.push_back(*value.getIf<bool>());
+          if (key == EncodableValue("fullScreen") && value.getIf<bool>())
+            fullScreenReports.push_back(*value.getIf<bool>());
       }
       result(MethodResult::success(EncodableValue()));
     });
@@ -345,7 +346,11 @@ TEST_F(PluginWindowTest, UnderAWindowManagerTheLayerSkipsTheTaskbarAndStepsAside
   EXPECT_TRUE(waitFor([this] { return fullScreenReports == std::vector<bool>{true}; }, 5000))
       << "reports: " << fullScreenReports.size();
   video.showNormal();
-  EXPECT_TRUE(waitFor([this] { return fullScreenReports == std::vector<bool>{true, false}; }, 5000))
+  EXPECT_TRUE(waitFor(
+      [this] {
+        return fullScreenReports == std::vector<bool>{true, false};
+      },
+      5000))
       << "reports: " << fullScreenReports.size();
   video.showFullScreen();
   EXPECT_TRUE(waitFor([this] { return fullScreenReports.size() == 3 && fullScreenReports.back(); }, 5000));

@@ -88,7 +88,8 @@ class CollectionLook : public ::testing::Test {
     auto api = std::make_unique<GameServerApi>(account);
     api->init(url);
     services.game.get().setApi(std::move(api));
-    auto login = QCoro::waitFor(account.fetchLogin(QString::fromStdString(key), QStringLiteral("mia@example.org")));
+    auto login =
+        QCoro::waitFor(account.fetchLogin(QString::fromStdString(key), QStringLiteral("mia@example.org")));
     ASSERT_FALSE(login.isFail()) << login.msgCode.toStdString();
     QCoro::waitFor(services.collection.get().fetchCollection());
     settings.setCompletedTutorial(true);

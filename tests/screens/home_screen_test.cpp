@@ -11,9 +11,10 @@
 #include "service/account_service.h"
 #include "service/app_settings.h"
 #include "service/fluzz_collection_service.h"
+#include "service/fluzz_info_service.h"
 #include "service/game_parameter_service.h"
-#include "service/game_time_service.h"
 #include "service/game_service.h"
+#include "service/game_time_service.h"
 #include "service/setting_page_data_service.h"
 #include "utils/singleton.h"
 #include "widgets/close_book/close_book_view.h"
@@ -23,7 +24,6 @@
 #include "widgets/home/home_view.h"
 #include "widgets/home/home_view_model.h"
 #include "widgets/open_book/gacha_count_down_view/gacha_count_down_view_model.h"
-#include "service/fluzz_info_service.h"
 #include "widgets/open_book/open_book_view.h"
 #include "widgets/share/image_button.h"
 
@@ -234,7 +234,8 @@ TEST_F(HomeScreenTest, NoTickIsCountedWhileNoTicketCanBeEarned) {
   QCoro::waitFor(model->countDownHandler());
   EXPECT_EQ(countDown.tick(), 0);
   EXPECT_EQ(countDown.countDownMin(), 7);
-  EXPECT_FALSE(model->draggableBookViewModel().openBookViewModel().gachaCountDownViewModel().showCountDownView());
+  EXPECT_FALSE(
+      model->draggableBookViewModel().openBookViewModel().gachaCountDownViewModel().showCountDownView());
 }
 
 }  // namespace
@@ -247,7 +248,8 @@ TEST_F(HomeScreenTest, AFullScreenApplicationInFrontPutsThePetsAndTheBookAway) {
   completeTutorial();
   QWidget window;
   window.resize(1280, 800);
-  auto* home = new HomeView(nullptr, [](int) {}, &window);
+  auto* home = new HomeView(
+      nullptr, [](int) {}, &window);
   home->setGeometry(window.rect());
   window.show();
   ASSERT_TRUE(waitUntil([&] { return home->model() != nullptr; }, 5000));
@@ -323,7 +325,8 @@ TEST_F(HomeScreenTest, TheServerIsAskedWhenTheMinutesFallOnTheIntervalAndItsSile
     const int minutes = model->getCountDownMin(countDown.tick() + 1);
     const int before = countRequests(*server, "/fzmates/user/count");
     QCoro::waitFor(model->countDownHandler());
-    waitUntil([&] { return countRequests(*server, "/fzmates/user/count") > before; }, minutes % interval == 0 ? 3000 : 30);
+    waitUntil([&] { return countRequests(*server, "/fzmates/user/count") > before; },
+              minutes % interval == 0 ? 3000 : 30);
     const bool asked = countRequests(*server, "/fzmates/user/count") > before;
     EXPECT_EQ(asked, minutes % interval == 0) << "at " << minutes << " minutes";
     if (countDown.tick() == 0) break;  // a ticket was granted: the count starts again

@@ -73,7 +73,9 @@ TEST_F(CameraSpineViewTest, FlashShowsThePetTapEndsAndTheDelegateHearsOfIt) {
   EXPECT_EQ(current(view->effectView()), "end");
   play(*view, 0.2);  // the ending's event: the pet shrinks over 200 ms
   EXPECT_TRUE(view->model().shrink());
-  ASSERT_TRUE(spinUntil([&] { return std::abs(view->petView()->displayScale() - CameraSpineView::kShrunkScale) < 1e-9; }, 2000));
+  ASSERT_TRUE(spinUntil(
+      [&] { return std::abs(view->petView()->displayScale() - CameraSpineView::kShrunkScale) < 1e-9; },
+      2000));
   EXPECT_EQ(delegate->cleared, 0);
   play(*view, 0.5);  // "end" complete
   EXPECT_TRUE(view->model().finished());

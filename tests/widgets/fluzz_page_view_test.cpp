@@ -8,10 +8,10 @@
 #include "collection_fixture.h"
 #include "notifier/count_down_notify.h"
 #include "notifier/tool_tip_notifier.h"
+#include "utils/asset_path.h"
 #include "widgets/fluzz_widget_view/fluzz_widget_view.h"
 #include "widgets/open_book/fluzz_page/fluzz_page_view.h"
 #include "widgets/open_book/open_book_view_model.h"
-#include "utils/asset_path.h"
 #include "widgets/share/image_button.h"
 
 namespace fluzz::test {

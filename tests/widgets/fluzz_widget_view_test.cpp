@@ -31,7 +31,8 @@ TEST(FluzzWidgetPlacement, EveryPartsOriginLandsOnItsBone) {
     SCOPED_TRACE(c.what);
     const QPointF offset = FluzzWidgetViewModel::childOffset(c.body, c.child, c.bone, c.scale);
     const QPointF originInChildBox(-c.child.x * c.scale, (c.child.height + c.child.y) * c.scale);
-    const QPointF boneInBodyBox((c.bone.x() - c.body.x) * c.scale, (c.body.height + c.body.y - c.bone.y()) * c.scale);
+    const QPointF boneInBodyBox((c.bone.x() - c.body.x) * c.scale,
+                                (c.body.height + c.body.y - c.bone.y()) * c.scale);
     EXPECT_NEAR((offset + originInChildBox).x(), boneInBodyBox.x(), 1e-9);
     EXPECT_NEAR((offset + originInChildBox).y(), boneInBodyBox.y(), 1e-9);
     // The right-hand item turns about that same point of its box.
@@ -41,7 +42,8 @@ TEST(FluzzWidgetPlacement, EveryPartsOriginLandsOnItsBone) {
     EXPECT_NEAR((a.y() + 1) / 2 * box.height(), originInChildBox.y(), 1e-9);
   }
   // The first case in numbers: 193 units right of, 215 units above the body box's corner.
-  const QPointF hat = FluzzWidgetViewModel::childOffset({-298, -4, 596, 474}, {-105, -15, 210, 250}, {0, 450}, 0.15);
+  const QPointF hat =
+      FluzzWidgetViewModel::childOffset({-298, -4, 596, 474}, {-105, -15, 210, 250}, {0, 450}, 0.15);
   EXPECT_NEAR(hat.x(), 28.95, 1e-9);
   EXPECT_NEAR(hat.y(), -32.25, 1e-9);
   // The bubble's box is fixed, and follows the scale.
@@ -51,7 +53,8 @@ TEST(FluzzWidgetPlacement, EveryPartsOriginLandsOnItsBone) {
 
 class FluzzWidgetViewTest : public CollectionTest {
  protected:
-  std::unique_ptr<FluzzWidgetViewModel> loaded(const QString& id, double scale = FluzzWidgetViewModel::kCellScale) {
+  std::unique_ptr<FluzzWidgetViewModel> loaded(const QString& id,
+                                               double scale = FluzzWidgetViewModel::kCellScale) {
     auto model = std::make_unique<FluzzWidgetViewModel>(info(id), scale);
     auto loading = model->loadDrawables();
     QCoro::waitFor(std::move(loading));

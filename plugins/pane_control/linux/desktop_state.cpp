@@ -41,7 +41,9 @@ std::vector<Atom> windowState(Display* display, ::Window window, Atom stateAtom)
 }
 
 // Ignores errors about windows that went away between the event and the request.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 
@@ -126,10 +128,11 @@ void FullScreenWatcher::recheck() {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, _root, _activeAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, _root, _activeAtom, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
-      if (type == XA_WINDOW && format == 32 && count == 1) active = static_cast<::Window>(*reinterpret_cast<long*>(data));
+      if (type == XA_WINDOW && format == 32 && count == 1)
+        active = static_cast<::Window>(*reinterpret_cast<long*>(data));
       XFree(data);
     }
   }

@@ -53,10 +53,11 @@ CameraSpineView::CameraSpineView(QString fluzzId, std::weak_ptr<CameraSpineViewM
   _cameraView->setGeometry(0, 0, kSide, kSide);
   _effectView->setGeometry(0, 0, kSide, kSide);
   _tapArea->setGeometry(kTapArea);
-  _tapFrame = std::make_unique<FrameCollectorWrapper>([area = QPointer<QWidget>(_tapArea)]() -> std::optional<QRect> {
-    if (!area || !area->isVisible()) return std::nullopt;
-    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
-  });
+  _tapFrame =
+      std::make_unique<FrameCollectorWrapper>([area = QPointer<QWidget>(_tapArea)]() -> std::optional<QRect> {
+        if (!area || !area->isVisible()) return std::nullopt;
+        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+      });
   _shrinkAnimation.setStartValue(1.0);
   _shrinkAnimation.setEndValue(kShrunkScale);
   _shrinkAnimation.setDuration(kShrinkMs);

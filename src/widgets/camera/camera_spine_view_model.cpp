@@ -7,13 +7,15 @@
 
 namespace fluzz {
 
-CameraSpineViewModel::CameraSpineViewModel(QString fluzzId, std::weak_ptr<CameraSpineViewModelDelegate> delegate,
+CameraSpineViewModel::CameraSpineViewModel(QString fluzzId,
+                                           std::weak_ptr<CameraSpineViewModelDelegate> delegate,
                                            AllServices& services)
     : FluzzViewModel(services),
       _fluzzId(std::move(fluzzId)),
       _delegate(std::move(delegate)),
       _camera(std::make_shared<SkeletonController>([this](SkeletonController& c) { cameraInitialized(c); })),
-      _effect(std::make_shared<SkeletonController>([this](SkeletonController& c) { effectInitialized(c); })) {}
+      _effect(std::make_shared<SkeletonController>([this](SkeletonController& c) { effectInitialized(c); })) {
+}
 
 CameraSpineViewModel::~CameraSpineViewModel() {
   // The views may outlive this model by a moment: their listeners must not reach it.

@@ -15,8 +15,8 @@ const QString kBook = QStringLiteral("assets/images/btn_menu.png");
 constexpr QPoint kHintOffset{60, 40};
 }  // namespace
 
-CloseBookView::CloseBookView(CloseBookViewModel& model, AppSettings& appSettings, std::function<void()> toggle,
-                             QWidget* parent)
+CloseBookView::CloseBookView(CloseBookViewModel& model, AppSettings& appSettings,
+                             std::function<void()> toggle, QWidget* parent)
     : QWidget(parent),
       _model(model),
       _appSettings(appSettings),
@@ -30,7 +30,9 @@ CloseBookView::CloseBookView(CloseBookViewModel& model, AppSettings& appSettings
   refresh();
 }
 
-bool CloseBookView::showsMarker() const { return _model.showGachaAnimation(); }
+bool CloseBookView::showsMarker() const {
+  return _model.showGachaAnimation();
+}
 
 bool CloseBookView::showsHint() const {
   const int step = _appSettings.tutorialStep();
@@ -69,13 +71,17 @@ void CloseBookView::updateHintPosition() {
   _hint->raise();
 }
 
-void CloseBookView::showEvent(QShowEvent*) { updateHintPosition(); }
+void CloseBookView::showEvent(QShowEvent*) {
+  updateHintPosition();
+}
 
 void CloseBookView::hideEvent(QHideEvent*) {
   if (_hint) _hint->hide();
 }
 
-CloseBookView::~CloseBookView() { delete _hint; }
+CloseBookView::~CloseBookView() {
+  delete _hint;
+}
 
 void CloseBookView::onTap() {
   const int step = _appSettings.tutorialStep();
@@ -95,7 +101,8 @@ void CloseBookView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CloseBookView::mouseReleaseEvent(QMouseEvent* event) {
-  const bool tap = _pressed && event->button() == Qt::LeftButton && bookRect().contains(event->position().toPoint());
+  const bool tap =
+      _pressed && event->button() == Qt::LeftButton && bookRect().contains(event->position().toPoint());
   _pressed = false;
   event->accept();
   if (tap) onTap();

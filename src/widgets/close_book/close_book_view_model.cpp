@@ -6,11 +6,16 @@
 namespace fluzz {
 
 CloseBookViewModel::CloseBookViewModel(AllServices& services) : FluzzViewModel(services) {
-  _gachaCountSubscription = services.game.get().gachaCountNotifier().addListener([this] { notifyListeners(); });
+  _gachaCountSubscription =
+      services.game.get().gachaCountNotifier().addListener([this] { notifyListeners(); });
 }
 
-bool CloseBookViewModel::showGachaAnimation() const { return services().game.get().canUseGacha(); }
+bool CloseBookViewModel::showGachaAnimation() const {
+  return services().game.get().canUseGacha();
+}
 
-QSizeF CloseBookViewModel::bookSize() { return GameConfigNotify::instance().closeBookSize(); }
+QSizeF CloseBookViewModel::bookSize() {
+  return GameConfigNotify::instance().closeBookSize();
+}
 
 }  // namespace fluzz

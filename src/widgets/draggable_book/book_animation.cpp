@@ -13,9 +13,8 @@ BookAnimation::BookAnimation(QObject* parent) : QObject(parent) {
     _value = v.toDouble();
     emit valueChanged();
   });
-  connect(&_animation, &QVariantAnimation::finished, this, [this] {
-    setStatus(_value >= 1.0 ? Status::completed : Status::dismissed);
-  });
+  connect(&_animation, &QVariantAnimation::finished, this,
+          [this] { setStatus(_value >= 1.0 ? Status::completed : Status::dismissed); });
 }
 
 void BookAnimation::run(double target) {
@@ -35,8 +34,12 @@ void BookAnimation::run(double target) {
   _animation.start();
 }
 
-void BookAnimation::forward() { run(1.0); }
-void BookAnimation::reverse() { run(0.0); }
+void BookAnimation::forward() {
+  run(1.0);
+}
+void BookAnimation::reverse() {
+  run(0.0);
+}
 
 void BookAnimation::finish() {
   if (_animation.state() == QAbstractAnimation::Running) _animation.setCurrentTime(_animation.duration());

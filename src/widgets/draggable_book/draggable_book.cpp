@@ -46,7 +46,8 @@ DraggableBook::~DraggableBook() {
 
 QRect DraggableBook::faceRect() const {
   if (showsClosedFace()) return geometry();
-  const QSizeF open = GameConfigNotify::instance().openBookSize() * (_animation.status() == BookAnimation::Status::completed ? 1.0 : _animation.scale());
+  const QSizeF open = GameConfigNotify::instance().openBookSize() *
+                      (_animation.status() == BookAnimation::Status::completed ? 1.0 : _animation.scale());
   const QPointF centre = _model.offset();
   return QRectF(centre - QPointF(open.width() / 2, open.height() / 2), open).toAlignedRect();
 }
@@ -90,8 +91,8 @@ void DraggableBook::paintEvent(QPaintEvent*) {
   painter.setOpacity(_animation.opacity());
   const double scale = _animation.scale();
   const QSizeF size = _openPicture.deviceIndependentSize() * scale;
-  painter.drawPixmap(QRectF(QPointF(width() - size.width(), height() - size.height()) / 2, size), _openPicture,
-                     QRectF(_openPicture.rect()));
+  painter.drawPixmap(QRectF(QPointF(width() - size.width(), height() - size.height()) / 2, size),
+                     _openPicture, QRectF(_openPicture.rect()));
 }
 
 bool DraggableBook::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,8 @@ DraggableBookViewModel::DraggableBookViewModel(AppSettings& appSettings, CountDo
     : FluzzViewModel(services),
       _appSettings(appSettings),
       _screenNotify(screenNotify),
-      _openBookViewModel(std::make_unique<OpenBookViewModel>(appSettings, countDownNotify, screenNotify, services)),
+      _openBookViewModel(
+          std::make_unique<OpenBookViewModel>(appSettings, countDownNotify, screenNotify, services)),
       _closeBookViewModel(std::make_unique<CloseBookViewModel>(services)) {
   _closeOnScreenChange = _screenNotify.addListener([this] { close(); });
   _centreOnScreenChange = _screenNotify.addListener([this] { updateOffsetToCenter(); });
@@ -55,7 +56,9 @@ void DraggableBookViewModel::close() {
   if (_isOpen && _animation) _animation->reverse();
 }
 
-void DraggableBookViewModel::updateOffsetToCenter() { setOffset(_screenNotify.rect().center()); }
+void DraggableBookViewModel::updateOffsetToCenter() {
+  setOffset(_screenNotify.rect().center());
+}
 
 void DraggableBookViewModel::clampOffsetToSize(QSizeF size) {
   const QSizeF half = halfBookSize();

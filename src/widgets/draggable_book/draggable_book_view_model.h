@@ -20,11 +20,10 @@
 
 namespace fluzz {
 
-
 class DraggableBookViewModel : public FluzzViewModel {
  public:
-  DraggableBookViewModel(AppSettings& appSettings, CountDownNotify& countDownNotify, ScreenNotify& screenNotify,
-                         AllServices& services = AllServices::instance());
+  DraggableBookViewModel(AppSettings& appSettings, CountDownNotify& countDownNotify,
+                         ScreenNotify& screenNotify, AllServices& services = AllServices::instance());
   ~DraggableBookViewModel() override;
 
   ScreenNotify& screenNotify() const { return _screenNotify; }

@@ -49,8 +49,8 @@ std::vector<FluzzPart> FluzzWidgetViewModel::previewParts(const FluzzInfo& recor
   return parts;
 }
 
-QPointF FluzzWidgetViewModel::childOffset(const SkeletonBox& body, const SkeletonBox& child, QPointF boneWorld,
-                                          double scale) {
+QPointF FluzzWidgetViewModel::childOffset(const SkeletonBox& body, const SkeletonBox& child,
+                                          QPointF boneWorld, double scale) {
   // On screen y points down: the bone's y is turned around before it is used.
   const double boneX = boneWorld.x();
   const double boneY = -boneWorld.y();

@@ -35,7 +35,7 @@ struct SkeletonBox {
 struct PreviewPart {
   FluzzPart part;
   std::unique_ptr<skeleton::SkeletonDrawable> drawable;  // null: an empty box
-  QRectF box;               // relative to the body box's top-left
+  QRectF box;                                            // relative to the body box's top-left
   skeleton::Bounds fitted;  // what the box is fitted to contain (skeleton units, y up)
   double rotation = 0;      // degrees, clockwise on screen, about `anchor`
   QPointF anchor;           // alignment in the box, -1..1 on each axis (0, 0 = centre)
@@ -87,7 +87,8 @@ class FluzzWidgetViewModel : public FluzzViewModel {
 
   // Placement maths (see the file comment). `boneWorld` is the attachment bone's world
   // position on the body skeleton (skeleton units, y up).
-  static QPointF childOffset(const SkeletonBox& body, const SkeletonBox& child, QPointF boneWorld, double scale);
+  static QPointF childOffset(const SkeletonBox& body, const SkeletonBox& child, QPointF boneWorld,
+                             double scale);
   // The point of a part box that is its skeleton's origin, as an alignment (-1..1).
   static QPointF rotationAnchor(const SkeletonBox& child);
   static QRectF talkBox(double scale);

@@ -19,7 +19,8 @@ Texts textsFor(const QString& lang) {
   if (lang == QLatin1String("en"))
     return {QStringLiteral("Hide pets"), QStringLiteral("Show pets"), QStringLiteral("Open the book"),
             QStringLiteral("Quit Fluzz")};
-  return {QStringLiteral("隱藏寵物"), QStringLiteral("顯示寵物"), QStringLiteral("打開圖鑑"), QStringLiteral("結束 Fluzz")};
+  return {QStringLiteral("隱藏寵物"), QStringLiteral("顯示寵物"), QStringLiteral("打開圖鑑"),
+          QStringLiteral("結束 Fluzz")};
 }
 }  // namespace
 
@@ -31,7 +32,8 @@ DesktopTray::DesktopTray(AppSettings& appSettings, Actions actions, QObject* par
   _quit = _menu.addAction(QString());
   connect(_togglePets, &QAction::triggered, this, [this] {
     _petsShown = !_petsShown;
-    logNamed(QStringLiteral("DesktopTray"), _petsShown ? QStringLiteral("pets shown") : QStringLiteral("pets hidden"));
+    logNamed(QStringLiteral("DesktopTray"),
+             _petsShown ? QStringLiteral("pets shown") : QStringLiteral("pets hidden"));
     if (_actions.setPetsShown) _actions.setPetsShown(_petsShown);
     retranslate();
   });
@@ -54,7 +56,9 @@ DesktopTray::DesktopTray(AppSettings& appSettings, Actions actions, QObject* par
   logNamed(QStringLiteral("DesktopTray"), QStringLiteral("tray icon shown"));
 }
 
-DesktopTray::~DesktopTray() { _icon.hide(); }
+DesktopTray::~DesktopTray() {
+  _icon.hide();
+}
 
 void DesktopTray::retranslate() {
   const Texts texts = textsFor(_appSettings.lang());

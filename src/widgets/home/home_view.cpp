@@ -109,10 +109,11 @@ void HomeView::buildLayers() {
     Navigator* navigator = Navigator::of(self);
     // One offline dialog at a time: a tick whose two requests both fail asks twice.
     if (!navigator || self->_offlineDialog) return;
-    self->_offlineDialog = showConfirmDialog(*navigator, QStringLiteral("網路連線異常，請確認網路狀況。\nNetwork disconnect"), std::nullopt,
-                      [self] {
-                        if (self) self->exitProgram(0);
-                      });
+    self->_offlineDialog =
+        showConfirmDialog(*navigator, QStringLiteral("網路連線異常，請確認網路狀況。\nNetwork disconnect"),
+                          std::nullopt, [self] {
+                            if (self) self->exitProgram(0);
+                          });
   };
   _model = std::make_shared<HomeViewModel>(*_appSettings, *_collision, *_countDown, std::move(delegate));
   _gameView = std::make_unique<MyGameView>(_model->myGameViewModel());
@@ -183,8 +184,8 @@ void HomeView::resizeEvent(QResizeEvent*) {
 }
 
 bool HomeView::hidesForFullScreenApps() {
-  const QString file =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/fluzz/fluzz.conf");
+  const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QStringLiteral("/fluzz/fluzz.conf");
   return QSettings(file, QSettings::IniFormat).value(QStringLiteral("hideForFullScreenApps"), true).toBool();
 }
 
@@ -226,7 +227,8 @@ FluzzWidget* HomeView::overlayOf(const Fluzz* pet) const {
 void HomeView::syncPetViews() {
   const auto& pets = _model->petViews();
   for (auto it = _overlays.begin(); it != _overlays.end();) {
-    const bool present = std::any_of(pets.begin(), pets.end(), [&](const auto& p) { return p.get() == it->first; });
+    const bool present =
+        std::any_of(pets.begin(), pets.end(), [&](const auto& p) { return p.get() == it->first; });
     if (present) {
       ++it;
       continue;
@@ -269,7 +271,8 @@ void HomeView::refreshDraggingHint() {
     return;
   }
   if (!_draggingHint) {
-    auto* hint = new EmblemMouseSpineView("dragging_L", kDraggingHintSize.width(), kDraggingHintSize.height(), this);
+    auto* hint =
+        new EmblemMouseSpineView("dragging_L", kDraggingHintSize.width(), kDraggingHintSize.height(), this);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint->setVisible(_petsShown && !_fullScreenApp);
     _draggingHint = hint;
@@ -301,9 +304,12 @@ void HomeView::logoutHandler() {
 QCoro::Task<> HomeView::watchFullScreenApps() {
   try {
     const bool watching = co_await PaneControl::watchFullScreenApps(true);
-    if (!watching) logNamed(kLog, QStringLiteral("full-screen applications cannot be followed on this desktop"));
+    if (!watching)
+      logNamed(kLog, QStringLiteral("full-screen applications cannot be followed on this desktop"));
   } catch (const std::exception& e) {
-    logNamed(kLog, QStringLiteral("full-screen applications cannot be followed: %1").arg(QString::fromUtf8(e.what())));
+    logNamed(
+        kLog,
+        QStringLiteral("full-screen applications cannot be followed: %1").arg(QString::fromUtf8(e.what())));
   }
 }
 

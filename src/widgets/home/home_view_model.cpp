@@ -82,7 +82,9 @@ HomeViewModel::HomeViewModel(AppSettings& appSettings, CollisionNotify& collisio
   setupListeners();
 }
 
-HomeViewModel::~HomeViewModel() { dispose(); }
+HomeViewModel::~HomeViewModel() {
+  dispose();
+}
 
 QCoro::Task<> HomeViewModel::applyWindowLevel() {
   try {
@@ -162,7 +164,8 @@ QCoro::Task<> HomeViewModel::reloadCollection(bool fake) {
   _draggableBookViewModel->openBookViewModel().fluzzPageViewModel().updateShowCollects();
 }
 
-int HomeViewModel::countDownMinutes(qint64 lastIncrGacha, qint64 period, qint64 accumulateAttrCount, int tick) {
+int HomeViewModel::countDownMinutes(qint64 lastIncrGacha, qint64 period, qint64 accumulateAttrCount,
+                                    int tick) {
   const qint64 c = lastIncrGacha + period - accumulateAttrCount - tick;
   return static_cast<int>(std::clamp<qint64>(c, 0, std::numeric_limits<int>::max()));
 }

@@ -15,7 +15,9 @@ const QString kBackground = QStringLiteral("assets/images/tips_name_01.png");
 const QMargins kSlices{42, 14, 64 - 50, 56 - 22};
 constexpr int kSidePadding = 10;
 constexpr int kBottomPadding = 8;
-QFont tooltipFont() { return pixelFont(14, QFont::Bold); }
+QFont tooltipFont() {
+  return pixelFont(14, QFont::Bold);
+}
 }  // namespace
 
 FluzzNameTooltip::FluzzNameTooltip(QWidget* parent) : QWidget(parent) {

@@ -49,7 +49,10 @@ class Picture : public QWidget {
 }  // namespace
 
 BookTabButton::BookTabButton(QString image, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _image(std::move(image)), _onTap(std::move(onTap)), _inkAnimation(new QVariantAnimation(this)) {
+    : QWidget(parent),
+      _image(std::move(image)),
+      _onTap(std::move(onTap)),
+      _inkAnimation(new QVariantAnimation(this)) {
   resize(QSizeF(kSize).toSize());
   _inkAnimation->setDuration(kInkMs);
   _inkAnimation->setStartValue(0.0);
@@ -91,14 +94,19 @@ void BookTabButton::mousePressEvent(QMouseEvent* event) {
 
 void BookTabButton::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  const bool tap = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool tap =
+      _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   _pressed = false;
   if (tap && _onTap) _onTap();
 }
 
 OpenBookView::OpenBookView(OpenBookViewModel& model, ToolTipNotifier& toolTip, std::function<void()> toggle,
                            QWidget* parent)
-    : QWidget(parent), _model(model), _toolTip(toolTip), _toggle(std::move(toggle)), _shownTab(model.currentTab()) {
+    : QWidget(parent),
+      _model(model),
+      _toolTip(toolTip),
+      _toggle(std::move(toggle)),
+      _shownTab(model.currentTab()) {
   setFixedSize(kSize);
   _closeButton = new ImageButton(QStringLiteral("assets/images/btn_close_ye.png"),
                                  QStringLiteral("assets/images/btn_close_rd.png"), [this] {
@@ -107,10 +115,11 @@ OpenBookView::OpenBookView(OpenBookViewModel& model, ToolTipNotifier& toolTip, s
   _closeButton->setParent(this);
   _closeButton->resize(_closeButton->sizeHint());
   _closeButton->move(width() - _closeButton->width(), kCloseTop);
-  _fluzzTab = new BookTabButton(QStringLiteral("assets/images/tab_menu_01_n.png"), [this] { onTapFluzzTab(); }, this);
+  _fluzzTab = new BookTabButton(
+      QStringLiteral("assets/images/tab_menu_01_n.png"), [this] { onTapFluzzTab(); }, this);
   _fluzzTab->move(kTabButtonLeft, kFluzzTabTop);
-  _settingTab =
-      new BookTabButton(QStringLiteral("assets/images/tab_menu_04_n.png"), [this] { onTapSettingTab(); }, this);
+  _settingTab = new BookTabButton(
+      QStringLiteral("assets/images/tab_menu_04_n.png"), [this] { onTapSettingTab(); }, this);
   _settingTab->move(kTabButtonLeft, kSettingTabTop);
   _tooltip = new FluzzNameTooltip(this);
   _tooltip->hide();

@@ -40,6 +40,8 @@ bool OpenBookViewModel::showCountDownView() const {
   return services().collection.get().hasUnlockedFluzz();
 }
 
-bool OpenBookViewModel::showGachaAnimation() const { return services().game.get().canUseGacha(); }
+bool OpenBookViewModel::showGachaAnimation() const {
+  return services().game.get().canUseGacha();
+}
 
 }  // namespace fluzz

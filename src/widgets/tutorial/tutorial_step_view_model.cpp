@@ -11,7 +11,9 @@ namespace fluzz {
 TutorialStepViewModel::TutorialStepViewModel(AppSettings& appSettings, AllServices& services)
     : FluzzViewModel(services), _appSettings(appSettings) {}
 
-TutorialStepViewModel::~TutorialStepViewModel() { *_alive = false; }
+TutorialStepViewModel::~TutorialStepViewModel() {
+  *_alive = false;
+}
 
 void TutorialStepViewModel::updateStep(DraggableBookViewModel& book) {
   const int step = _appSettings.tutorialStep();

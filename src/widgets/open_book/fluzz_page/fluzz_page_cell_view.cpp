@@ -66,12 +66,14 @@ class FluzzPageCellView::TapArea : public QWidget {
   FluzzPageCellView& _owner;
 };
 
-FluzzPageCellView::FluzzPageCellView(FluzzPageCellViewModel& cell, QWidget* parent, FluzzPageCellLayers layers)
+FluzzPageCellView::FluzzPageCellView(FluzzPageCellViewModel& cell, QWidget* parent,
+                                     FluzzPageCellLayers layers)
     : QWidget(parent),
       _cell(cell),
       _layers(layers),
       _background(new Background(*this, layers.background ? layers.background : this)),
-      _recycle(new ImageButton(kRecycle, kRecycle, [this] { recycleTapped(); }, {}, false, this)),
+      _recycle(new ImageButton(
+          kRecycle, kRecycle, [this] { recycleTapped(); }, {}, false, this)),
       _tapArea(new TapArea(*this)) {
   setAttribute(Qt::WA_NoSystemBackground);
   // Drawn by this widget when it is its own layer: the box must be under everything.

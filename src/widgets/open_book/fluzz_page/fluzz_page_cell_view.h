@@ -20,7 +20,6 @@
 
 namespace fluzz {
 
-
 class ImageButton;
 class ToolTipNotifier;
 

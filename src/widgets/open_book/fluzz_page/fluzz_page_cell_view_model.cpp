@@ -4,15 +4,16 @@
 
 #include "service/fluzz_collection_service.h"
 #include "service/language_service.h"
-#include "widgets/share/ui_sound.h"
 #include "utils/log.h"
+#include "widgets/share/ui_sound.h"
 
 namespace fluzz {
 
 FluzzPageCellViewModel::FluzzPageCellViewModel(FluzzInfo* info, std::optional<FluzzName> name,
                                                AllServices& services)
     : FluzzViewModel(services), _info(info), _name(std::move(name)) {
-  if (_info && _name) _fluzzWidget = std::make_unique<FluzzWidgetViewModel>(*_info, FluzzWidgetViewModel::kCellScale, services);
+  if (_info && _name)
+    _fluzzWidget = std::make_unique<FluzzWidgetViewModel>(*_info, FluzzWidgetViewModel::kCellScale, services);
 }
 
 void FluzzPageCellViewModel::updateState() {

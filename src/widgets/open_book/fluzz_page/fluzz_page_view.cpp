@@ -73,11 +73,14 @@ FluzzPageView::FluzzPageView(FluzzPageViewModel& page, OpenBookViewModel& book, 
       _cellLayer(makeLayer(this, true)),
       _countDownHost(new QWidget(this)),
       _countDown(new GachaCountDownView(book.gachaCountDownViewModel(), _countDownHost)),
-      _previous(new ImageButton(kArrow, kArrow, [this] { _page.previousPage(); }, kArrowDisabled, false, this)),
-      _next(new ImageButton(kArrow, kArrow, [this] { _page.nextPage(); }, kArrowDisabled, false, this)),
+      _previous(new ImageButton(
+          kArrow, kArrow, [this] { _page.previousPage(); }, kArrowDisabled, false, this)),
+      _next(new ImageButton(
+          kArrow, kArrow, [this] { _page.nextPage(); }, kArrowDisabled, false, this)),
       _pageNumber(new QLabel(this)),
       _recycleIdle(new Picture(kRubbishIdle, this)),
-      _recycleAll(new ImageButton(kRubbish, kRubbishIdle, [this] { recycleAll(); }, {}, false, this)) {
+      _recycleAll(new ImageButton(
+          kRubbish, kRubbishIdle, [this] { recycleAll(); }, {}, false, this)) {
   setFixedSize(kSize);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -150,7 +153,8 @@ QWidget* FluzzPageView::recycleAllHint() const {
 
 QRect FluzzPageView::slotRect(int half, int slot) {
   const double side = (kGridSide - kGridGap * (kColumns - 1)) / double(kColumns);
-  const QPoint grid = half == 0 ? kLeftGrid : QPoint(kSize.width() - kRightGridRight - kGridSide, kLeftGrid.y());
+  const QPoint grid =
+      half == 0 ? kLeftGrid : QPoint(kSize.width() - kRightGridRight - kGridSide, kLeftGrid.y());
   const int column = slot % kColumns;
   const int row = slot / kColumns;
   const QPointF topLeft(grid.x() + column * (side + kGridGap), grid.y() + row * (side + kGridGap));
@@ -169,7 +173,7 @@ void FluzzPageView::rebuildCells() {
 void FluzzPageView::refresh() {
   // The cells of the current spread, keyed by slot: a half whose cells changed is made again.
   const std::array<std::span<const std::unique_ptr<FluzzPageCellViewModel>>, 2> lists{_page.leftCellList(),
-                                                                                       _page.rightCellList()};
+                                                                                      _page.rightCellList()};
   for (int h = 0; h < 2; ++h) {
     std::vector<const FluzzPageCellViewModel*> shown;
     for (const auto& cell : lists[h]) shown.push_back(cell.get());
@@ -220,7 +224,8 @@ void FluzzPageView::hideEvent(QHideEvent*) {
 }
 
 void FluzzPageView::placeHint() {
-  const bool wanted = isVisible() && !_page.allFluzzCountIsZero() && !_page.appSettings().completedTutorial() &&
+  const bool wanted = isVisible() && !_page.allFluzzCountIsZero() &&
+                      !_page.appSettings().completedTutorial() &&
                       _page.appSettings().tutorialStep() == kRecycleHintStep;
   if (!wanted) {
     delete _recycleHint.data();

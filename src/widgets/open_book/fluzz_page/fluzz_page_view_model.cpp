@@ -5,8 +5,8 @@
 #include "service/fluzz_collection_service.h"
 #include "service/fluzz_info_service.h"
 #include "service/fluzz_name_service.h"
-#include "widgets/share/ui_sound.h"
 #include "utils/log.h"
+#include "widgets/share/ui_sound.h"
 
 namespace fluzz {
 
@@ -87,7 +87,8 @@ void FluzzPageViewModel::updateAllFluzzState() {
 
 void FluzzPageViewModel::updateAllFluzzCountIsZero() {
   const auto cells = cellViewModels();
-  _allFluzzCountIsZero = std::all_of(cells.begin(), cells.end(), [](const auto& c) { return c->fluzzCount() == 0; });
+  _allFluzzCountIsZero =
+      std::all_of(cells.begin(), cells.end(), [](const auto& c) { return c->fluzzCount() == 0; });
   notifyListeners();
 }
 
@@ -100,7 +101,9 @@ void FluzzPageViewModel::removeAllFluzz() {
   recycleEveryCell();
 }
 
-void FluzzPageViewModel::changeScreenHandler() { recycleEveryCell(); }
+void FluzzPageViewModel::changeScreenHandler() {
+  recycleEveryCell();
+}
 
 void FluzzPageViewModel::nextPage() {
   if (_currentPage < totalPage()) {
