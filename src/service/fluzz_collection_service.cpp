@@ -50,6 +50,11 @@ void FluzzCollectionService::markAcquired(const QString& id) {
   for (auto& c : _collects) {
     if (c.collectId == id) c.acquired = true;
   }
+  // The shown entries are the same records: a pet just drawn shows as acquired in the book
+  // without waiting for the next rebuild.
+  for (auto& c : _showCollects) {
+    if (c.collectId == id) c.acquired = true;
+  }
 }
 
 QCoro::Task<> FluzzCollectionService::fetchCollection() {

@@ -18,55 +18,7 @@
 namespace fluzz::test {
 namespace {
 
-constexpr QRgb kBlack = 0xFF000000;  // the bare display, and the layer's transparent pixels
-
-class HomeJourney : public FluzzProcess {
- protected:
-  void xdotool(const QStringList& args) { run(QStringLiteral("xdotool"), args, display); }
-  void clickAt(QPoint p) {
-    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-  }
-  void type(const QString& text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-  }
-  bool waitFor(const QString& line, int ms) {
-    return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);
-  }
-  // Opens the tray icon's menu (the icon is the first in the tray host at the top left) and
-  // picks its `index`-th entry with the keyboard.
-  void pickTrayEntry(int index) {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("16"), QStringLiteral("click"),
-             QStringLiteral("3")});
-    QThread::msleep(700);
-    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
-    for (int i = 0; i <= index; ++i) keys << QStringLiteral("Down");
-    keys << QStringLiteral("Return");
-    xdotool(keys);
-  }
-  // A tray host in the top left corner of the display, for the length of the test.
-  void startTray() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tray.setProcessEnvironment(env);
-    tray.start(QStringLiteral("trayer"),
-               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
-                QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
-                QStringLiteral("--SetDockType"), QStringLiteral("false")});
-    ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer (scripts/bootstrap.sh installs it)";
-    QThread::msleep(800);
-  }
-  void TearDown() override {
-    if (tray.state() != QProcess::NotRunning) {
-      tray.kill();
-      tray.waitForFinished(3000);
-    }
-    FluzzProcess::TearDown();
-  }
-  QProcess tray;
-};
+class HomeJourney : public DesktopJourney {};
 
 TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer) {
   server::testing::ServerProcess server;

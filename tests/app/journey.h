@@ -6,18 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "fluzz_process.h"
 #include "server_fixture.h"
 
 namespace fluzz::test {
 
-// The generated content tree (tools/assetgen), laid over the server's own.
+// The bare test display, and the desktop layer's transparent pixels.
+inline constexpr QRgb kBlack = 0xFF000000;
+
+// The generated content tree (tools/assetgen) of this build.
+inline std::filesystem::path generatedContent() {
+  return std::filesystem::path(FLUZZ_BIN_DIR) / ".." / "content";
+}
+
+// The generated content tree, laid over the server's own.
 inline void serveGeneratedContent(const server::testing::ServerProcess& server) {
   namespace fs = std::filesystem;
-  const fs::path generated = fs::path(FLUZZ_BIN_DIR) / ".." / "content";
+  const fs::path generated = generatedContent();
   ASSERT_TRUE(fs::exists(generated / "settings.json")) << generated;
   fs::copy(generated, server.dir() / "content",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -37,5 +50,115 @@ inline double inkIn(const QString& screenshot, const QRect& area, QRgb backgroun
   }
   return all ? double(ink) / all : 0;
 }
+
+// The bounding boxes of the separate drawn shapes of a screenshot that are at least `minSide`
+// pixels both ways, found on a grid of 4 × 4 pixel cells; a cell is drawn on when its centre is
+// not `background`. What is drawn in `ignore` (the book, a badge) counts as background.
+inline std::vector<QRect> shapesIn(const QString& screenshot, QRgb background, const std::vector<QRect>& ignore,
+                                   int minSide = 60) {
+  QImage image(screenshot);
+  std::vector<QRect> shapes;
+  if (image.isNull()) return shapes;
+  for (const QRect& r : ignore)
+    for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
+      for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x)
+        image.setPixel(x, y, background);
+  constexpr int kCell = 4;
+  const int w = image.width() / kCell, h = image.height() / kCell;
+  std::vector<char> ink(size_t(w) * h), seen(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ink[size_t(y) * w + x] =
+          (image.pixel(x * kCell + kCell / 2, y * kCell + kCell / 2) & 0xFFFFFF) != (background & 0xFFFFFF);
+  std::vector<int> stack;
+  for (int start = 0; start < w * h; ++start) {
+    if (!ink[start] || seen[start]) continue;
+    int left = w, top = h, right = -1, bottom = -1;
+    stack.push_back(start);
+    seen[start] = 1;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      const int x = at % w, y = at / w;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+        const int i = n[1] * w + n[0];
+        if (ink[i] && !seen[i]) {
+          seen[i] = 1;
+          stack.push_back(i);
+        }
+      }
+    }
+    const QRect shape(left * kCell, top * kCell, (right - left + 1) * kCell, (bottom - top + 1) * kCell);
+    if (shape.width() < minSide || shape.height() < minSide) continue;
+    shapes.push_back(shape);
+  }
+  return shapes;
+}
+
+// Drives the real program with the pointer and the keyboard of the test display (xdotool), and a
+// tray host for its tray icon.
+class DesktopJourney : public FluzzProcess {
+ protected:
+  void xdotool(const QStringList& args) { run(QStringLiteral("xdotool"), args, display); }
+  void clickAt(QPoint p) {
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+  }
+  void type(const QString& text) {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+  }
+  // Presses at `from`, moves to `to` in steps the program sees as a drag, and lets go.
+  void drag(QPoint from, QPoint to) {
+    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i) {
+      const QPoint at = from + (to - from) * i / kSteps;
+      xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+      QThread::msleep(30);
+    }
+    QThread::msleep(150);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+  }
+  bool waitFor(const QString& line, int ms) {
+    return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);
+  }
+  // Opens the tray icon's menu (the icon is the first in the tray host at the top left) and
+  // picks its `index`-th entry with the keyboard.
+  void pickTrayEntry(int index) {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("16"), QStringLiteral("click"),
+             QStringLiteral("3")});
+    QThread::msleep(700);
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+    for (int i = 0; i <= index; ++i) keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    xdotool(keys);
+  }
+  // A tray host in the top left corner of the display, for the length of the test.
+  void startTray() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--heighttype"),
+                QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32"),
+                QStringLiteral("--SetDockType"), QStringLiteral("false")});
+    ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer (scripts/bootstrap.sh installs it)";
+    QThread::msleep(800);
+  }
+  void TearDown() override {
+    if (tray.state() != QProcess::NotRunning) {
+      tray.kill();
+      tray.waitForFinished(3000);
+    }
+    FluzzProcess::TearDown();
+  }
+  QProcess tray;
+};
 
 }  // namespace fluzz::test

@@ -136,6 +136,36 @@ TEST_F(HomeScreenTest, TheBookOpensAnimatedAndAScreenChangeClosesAndRecentresIt)
   EXPECT_EQ(book.offset(), QPointF(512, 384));
 }
 
+TEST_F(HomeScreenTest, AnEarnedTicketPutsTheDrawMarkerOverTheClosedBookWithoutCuttingIt) {
+  startServer();
+  completeTutorial();
+  ASSERT_FALSE(QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
+                                  QString::fromStdString(appKey), QString::fromStdString(email)))
+                   .isFail());
+  QCoro::waitFor(Singleton::getInstance<FluzzCollectionService>().fetchCollection());
+  makeModel();
+  ToolTipNotifier toolTip;
+  QWidget window;
+  window.resize(1280, 800);
+  DraggableBook view(model->draggableBookViewModel(), toolTip, &window);
+  window.show();
+  model->screenNotify().updateRect(QSizeF(1280, 800));
+  const QSize closed = view.size();
+
+  // The marker goes above the book; the whole taller face is shown and keeps its middle, and
+  // spending the ticket takes the marker away again.
+  auto& game = AllServices::instance().game.get();
+  game.setGachaCount(1);
+  ASSERT_TRUE(game.canUseGacha());
+  model->draggableBookViewModel().closeBookViewModel().notifyListeners();
+  EXPECT_GT(view.closeBookView()->height(), closed.height());
+  EXPECT_EQ(view.size(), view.closeBookView()->size()) << "the marker's height is cut off";
+  EXPECT_NEAR(QRectF(view.geometry()).center().y(), 400, 0.5);
+  game.setGachaCount(0);
+  model->draggableBookViewModel().closeBookViewModel().notifyListeners();
+  EXPECT_EQ(view.size(), closed);
+}
+
 TEST_F(HomeScreenTest, BeforeTheTutorialEndsOnlyTheSettingsTabAtStep11Works) {
   makeModel();
   ToolTipNotifier toolTip;

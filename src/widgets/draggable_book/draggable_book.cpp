@@ -97,6 +97,12 @@ void DraggableBook::paintEvent(QPaintEvent*) {
 
 bool DraggableBook::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // The closed book grows and shrinks with the draw marker above it (a ticket earned or spent):
+  // the book keeps its middle and its clickable area follows.
+  if (type == QEvent::Resize && watched == _closed && showsClosedFace()) {
+    relayout();
+    return false;
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
     return false;
   if (_cancelling) return false;

@@ -78,8 +78,9 @@ PreviewPart* FluzzWidgetViewModel::talkPart() {
 
 bool FluzzWidgetViewModel::isAcquired() const {
   const auto& collection = services().collection.get();
-  const Collect* entry = collection.find(_record.id);
-  if (!entry) entry = collection.getShowCollect(_record.id);
+  // The entry the book shows first, so the picture agrees with the cell's lock.
+  const Collect* entry = collection.getShowCollect(_record.id);
+  if (!entry) entry = collection.find(_record.id);
   return entry && entry->acquired;
 }
 

@@ -103,7 +103,9 @@ void HomeView::buildLayers() {
 
   HomeViewModel::Delegate delegate;
   QPointer<HomeView> self(this);
-  delegate.windowSize = [self]() -> QSize { return self ? self->window()->size() : QSize(); };
+  // The layers are this view's children: the world and the book follow its size, which follows the
+  // window's as the window system reports it.
+  delegate.windowSize = [self]() -> QSize { return self ? self->size() : QSize(); };
   delegate.showOfflineDialog = [self] {
     if (!self) return;
     Navigator* navigator = Navigator::of(self);
@@ -139,7 +141,20 @@ void HomeView::buildLayers() {
   _screenSubscription = _model->screenNotify().addListener([this] {
     if (_gameView) _gameView->updateScreenSize();
   });
-  _settingsSubscription = _appSettings->addListener([this] { refreshDraggingHint(); });
+  _settingsSubscription = _appSettings->addListener([this] {
+    // Each tutorial step once in the log, so a report shows where a player stopped.
+    const int step = _appSettings->completedTutorial() ? 0 : _appSettings->tutorialStep();
+    if (step != _loggedTutorialStep) {
+      _loggedTutorialStep = step;
+      if (step > 0) logNamed(kLog, QStringLiteral("tutorial step %1").arg(step));
+      else logNamed(kLog, QStringLiteral("tutorial completed"));
+    }
+    refreshDraggingHint();
+  });
+  if (!_appSettings->completedTutorial()) {
+    _loggedTutorialStep = _appSettings->tutorialStep();
+    logNamed(kLog, QStringLiteral("tutorial step %1").arg(_loggedTutorialStep));
+  }
 
   _sleep.setWindowStateHandler(
       [this] {
@@ -163,7 +178,7 @@ void HomeView::buildLayers() {
     actions.openBook = [this] {
       if (!_model->draggableBookViewModel().isOpen()) _model->draggableBookViewModel().toggleIsOpen();
     };
-    actions.quit = [this] { exitProgram(0); };
+    actions.quit = [this] { fireAndForget(quit()); };
     _tray = std::make_unique<DesktopTray>(*_appSettings, std::move(actions));
   }
   if (hidesForFullScreenApps()) {
@@ -320,6 +335,16 @@ QCoro::Task<> HomeView::signOut() {
   if (!*alive) co_return;
   if (_gameWidget) _gameWidget->stop();
   LogoutNotify::instance().setLogout(false);
+  exitProgram(0);
+}
+
+QCoro::Task<> HomeView::quit() {
+  // The pets on the desktop now are the ones the next start brings back, not those of the
+  // last minute's save.
+  std::shared_ptr<bool> alive = _alive;
+  std::shared_ptr<HomeViewModel> model = _model;
+  co_await model->saveFluzzIds();
+  if (!*alive) co_return;
   exitProgram(0);
 }
 

@@ -70,6 +70,7 @@ class HomeView : public QWidget {
   void refreshDraggingHint();
   void raiseUpperLayers();
   QCoro::Task<> signOut();
+  QCoro::Task<> quit();
   QCoro::Task<> watchFullScreenApps();
   void exitProgram(int code);
   void applyVisibility();
@@ -106,6 +107,7 @@ class HomeView : public QWidget {
   Subscription _logoutSubscription;
   Subscription _screenSubscription;
   Subscription _settingsSubscription;
+  int _loggedTutorialStep = -1;  // the step last written to the log; 0 once the tutorial is completed
 };
 
 }  // namespace fluzz

@@ -185,11 +185,15 @@ int HomeViewModel::getCountDownMin(int tick) const {
   return result;
 }
 
-QCoro::Task<> HomeViewModel::countDownHandler() {
-  std::shared_ptr<bool> disposed = _disposed;
+QCoro::Task<> HomeViewModel::saveFluzzIds() {
   QStringList ids;
   for (const auto& pet : _myGameViewModel->fluzzs()) ids.append(pet->info().id);
   co_await GameRestorerService::instance().saveFluzzIds(ids);
+}
+
+QCoro::Task<> HomeViewModel::countDownHandler() {
+  std::shared_ptr<bool> disposed = _disposed;
+  co_await saveFluzzIds();
   if (*disposed) co_return;
   auto& game = services().game.get();
   logNamed(kLog, QStringLiteral("========================"));
@@ -342,7 +346,10 @@ QCoro::Task<> HomeViewModel::updateScreenSize() {
       _screenNotify.updateRect(_delegate.windowSize ? QSizeF(_delegate.windowSize()) : QSizeF());
     } else {
       const QSizeF size = _delegate.windowSize ? QSizeF(_delegate.windowSize()) : QSizeF();
-      if (size != _screenNotify.rect().size()) _screenNotify.updateRect(size);
+      if (size != _screenNotify.rect().size()) {
+        logNamed(kLog, QStringLiteral("screen %1 × %2").arg(size.width()).arg(size.height()));
+        _screenNotify.updateRect(size);
+      }
     }
   } catch (const std::exception& e) {
     recordError(e);

@@ -81,6 +81,8 @@ class HomeViewModel : public FluzzViewModel,
   static int countDownMinutes(qint64 lastIncrGacha, qint64 period, qint64 accumulateAttrCount, int tick);
   // One 61-second tick (the timer's work); completes when its requests have.
   QCoro::Task<> countDownHandler();
+  // Stores the ids of the pets on the desktop, for the next start.
+  QCoro::Task<> saveFluzzIds();
   // A collision of the pet world: a merge draws when a ticket is at hand.
   void onCollision(bool testGachaCount = false);
   QCoro::Task<> fetchUnlockGacha();
