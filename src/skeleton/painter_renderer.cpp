@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include <QBrush>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygonF>
@@ -137,6 +139,14 @@ int meshLevel(const DrawCommand& cmd, const UvBox& uv, const QTransform& base,
   const double scale = std::sqrt((dw * dh) / (du * dv) * std::fabs(base.determinant()));
   return levelFor(QTransform::fromScale(scale, scale), textures.pixelScaleX(cmd.page),
                   textures.levelCount(cmd.page));
+}
+
+// Pages larger than the rasteriser can sample are refused, naming the atlas and the page.
+void checkPageSize(const Atlas& atlas, const AtlasPage& page, QSize size) {
+  if (size.width() <= kMaxPageSize && size.height() <= kMaxPageSize) return;
+  throw SkeletonError(atlas.fileName() + ": page image '" + page.name + "' is " +
+                      std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                      " pixels, more than " + std::to_string(kMaxPageSize) + " a side");
 }
 
 int alpha256(float alpha, double opacity) {
@@ -338,10 +348,14 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::load(const Atlas& atlas) {
   auto textures = std::make_shared<AtlasTextures>();
   for (const AtlasPage& page : atlas.pages()) {
     const QString path = QString::fromStdString(atlas.directory() + page.name);
-    QImage image(path);
+    QImageReader reader(path);
+    // The size in the file's header first: an oversized page is refused before it is decoded.
+    if (const QSize size = reader.size(); size.isValid()) checkPageSize(atlas, page, size);
+    QImage image = reader.read();
     if (image.isNull()) {
       throw SkeletonError(atlas.fileName() + ": page image '" + page.name + "' is missing or unreadable");
     }
+    checkPageSize(atlas, page, image.size());
     textures->addPage(page, std::move(image));
   }
   return textures;
@@ -354,6 +368,7 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::fromImages(const Atlas& atla
     if (i >= pages.size() || pages[i].isNull()) {
       throw SkeletonError(atlas.fileName() + ": no image for page '" + atlas.pages()[i].name + "'");
     }
+    checkPageSize(atlas, atlas.pages()[i], pages[i].size());
     textures->addPage(atlas.pages()[i], std::move(pages[i]));
   }
   return textures;

@@ -141,6 +141,25 @@ TEST(RenderTest, MissingPageImageNamesAtlasAndPage) {
   }
 }
 
+// A page image larger than the rasteriser can sample is refused when the atlas is loaded, even
+// when the atlas declares a small page; the error names the atlas, the page and the limit.
+TEST(RenderTest, OversizedPageImageIsRefused) {
+  QTemporaryDir dir;
+  const std::string atlasPath = dir.path().toStdString() + "/huge.atlas.txt";
+  std::ofstream(atlasPath) << "huge_page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
+  QImage page(16385, 2, QImage::Format_ARGB32);
+  page.fill(Qt::white);
+  ASSERT_TRUE(page.save(dir.filePath("huge_page.png")));
+  try {
+    SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
+    FAIL() << "no error";
+  } catch (const SkeletonError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("huge.atlas.txt"), std::string::npos) << what;
+    EXPECT_NE(what.find("'huge_page.png' is 16385 x 2 pixels, more than 16384"), std::string::npos) << what;
+  }
+}
+
 // "wave" moves the root 100 units right and turns the arm from 30° to 90°; the box is the
 // union of the setup pose (left and top parts) and the end pose (arm at x 124). See the fixture.
 TEST(RenderTest, AnimationBoundsAreSampledAndScaled) {
