@@ -174,36 +174,35 @@ TEST(RenderTest, FilesLoadOnceAndAreShared) {
   EXPECT_FLOAT_EQ(scaled->data().bones()[1].x, 40);
 }
 
-TEST(RenderTest, MissingPageImageNamesAtlasAndPage) {
-  QTemporaryDir dir;
-  const std::string atlasPath = dir.path().toStdString() + "/lost.atlas.txt";
-  std::ofstream(atlasPath) << "lost_page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
-  try {
-    SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
-    FAIL() << "no error";
-  } catch (const SkeletonError& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find("lost.atlas.txt"), std::string::npos) << what;
-    EXPECT_NE(what.find("'lost_page.png' is missing"), std::string::npos) << what;
-  }
-}
-
-// A page image larger than the rasteriser can sample is refused when the atlas is loaded, even
-// when the atlas declares a small page; the error names the atlas, the page and the limit.
-TEST(RenderTest, OversizedPageImageIsRefused) {
-  QTemporaryDir dir;
-  const std::string atlasPath = dir.path().toStdString() + "/huge.atlas.txt";
-  std::ofstream(atlasPath) << "huge_page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
-  QImage page(16385, 2, QImage::Format_ARGB32);
-  page.fill(Qt::white);
-  ASSERT_TRUE(page.save(dir.filePath("huge_page.png")));
-  try {
-    SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
-    FAIL() << "no error";
-  } catch (const SkeletonError& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find("huge.atlas.txt"), std::string::npos) << what;
-    EXPECT_NE(what.find("'huge_page.png' is 16385 x 2 pixels, more than 16384"), std::string::npos) << what;
+// A page image that is missing, or larger than the rasteriser can sample (even where the atlas
+// declares a small page), is refused when the atlas is loaded, naming the atlas and the page.
+TEST(RenderTest, PageImageErrorsNameAtlasAndPage) {
+  struct Case {
+    QSize image;  // written as page.png; none when empty
+    const char* message;
+  };
+  const Case cases[] = {
+      {QSize(), "'page.png' is missing"},
+      {QSize(16385, 2), "'page.png' is 16385 x 2 pixels, more than 16384"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    QTemporaryDir dir;
+    const std::string atlasPath = dir.path().toStdString() + "/bad.atlas.txt";
+    std::ofstream(atlasPath) << "page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
+    if (!c.image.isEmpty()) {
+      QImage page(c.image, QImage::Format_ARGB32);
+      page.fill(Qt::white);
+      ASSERT_TRUE(page.save(dir.filePath("page.png")));
+    }
+    try {
+      SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
+      FAIL() << "no error";
+    } catch (const SkeletonError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("bad.atlas.txt"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
   }
 }
 
