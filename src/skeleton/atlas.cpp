@@ -166,6 +166,11 @@ std::shared_ptr<const Atlas> Atlas::parse(std::string_view text, const std::stri
       if (kl.key == "size") {
         page.width = parser.integer(lineNo, kl, 0);
         page.height = parser.integer(lineNo, kl, 1);
+        if (page.width > kMaxPageSize || page.height > kMaxPageSize) {
+          parser.fail(lineNo, "page '" + page.name + "' is " + std::to_string(page.width) + " x " +
+                                  std::to_string(page.height) + " pixels, more than " +
+                                  std::to_string(kMaxPageSize) + " a side");
+        }
       } else if (kl.key == "format") {
         page.format = std::string(kl.values[0]);
       } else if (kl.key == "filter") {

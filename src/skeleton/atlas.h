@@ -7,6 +7,10 @@
 
 namespace fluzz::skeleton {
 
+// The largest page, in pixels a side, that we load: the rasteriser addresses texels in 16.16
+// fixed point within 32 bits. Atlas files and page images beyond it are refused.
+constexpr int kMaxPageSize = 16384;
+
 // One image of a text atlas. Sizes are in page pixels.
 struct AtlasPage {
   std::string name;  // image file name, relative to the atlas file's folder

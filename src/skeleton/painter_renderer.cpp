@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include <QBrush>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygonF>
@@ -139,11 +141,76 @@ int meshLevel(const DrawCommand& cmd, const UvBox& uv, const QTransform& base,
                   textures.levelCount(cmd.page));
 }
 
-int alpha256(float alpha, double opacity) {
-  return static_cast<int>(std::lround(std::clamp(alpha * opacity, 0.0, 1.0) * 256));
+// Pages larger than the rasteriser can sample are refused, naming the atlas and the page.
+void checkPageSize(const Atlas& atlas, const AtlasPage& page, QSize size) {
+  if (size.width() <= kMaxPageSize && size.height() <= kMaxPageSize) return;
+  throw SkeletonError(atlas.fileName() + ": page image '" + page.name + "' is " +
+                      std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                      " pixels, more than " + std::to_string(kMaxPageSize) + " a side");
 }
 
-// drawSkeleton's path through the software rasteriser; same culling, mip and tint choices.
+// How one command is drawn, decided once for both back ends so that they show the same thing.
+struct CommandPlan {
+  double opacity = 0;                  // 0..1: the command's alpha times the painter's opacity
+  int alpha = 0;                       // the same in 0..256, as both back ends round it
+  UvBox uv{};                          // page pixels
+  int level = 0;                       // mip level sampled
+  QTransform pageToDevice;             // quads only
+  const QImage* levelImage = nullptr;  // the level of the page
+  QImage tinted;                       // the sampled part of the level, tinted; null when plain
+  QRect texels;                        // where samples may read, in texels of image()
+  QTransform pageToTexel;              // page pixels → texels of image()
+
+  const QImage& image() const { return tinted.isNull() ? *levelImage : tinted; }
+};
+
+// Plans `cmd` (`p`, `t`: its positions and page uvs) for a device reached through `base`;
+// false when nothing of it would show: outside `visible` (device pixels; null = no limit),
+// fully transparent, or without texels on the page.
+bool planCommand(const DrawCommand& cmd, const float* p, const float* t, const QTransform& base,
+                 const QRectF& visible, double painterOpacity, const AtlasTextures& textures,
+                 CommandPlan& plan) {
+  if (cmd.page < 0 || cmd.page >= textures.pageCount()) return false;
+  const QRectF box = base.mapRect(QRectF(cmd.minX, cmd.minY, cmd.maxX - cmd.minX, cmd.maxY - cmd.minY));
+  if (!visible.isNull() && !box.adjusted(-1, -1, 1, 1).intersects(visible)) return false;
+  // The painter's opacity multiplies the command's alpha: a pet fading out fades every part.
+  plan.opacity = std::clamp(static_cast<double>(cmd.color.a) * painterOpacity, 0.0, 1.0);
+  plan.alpha = static_cast<int>(std::lround(plan.opacity * 256));
+  if (plan.alpha == 0) return false;
+
+  const float psx = textures.pixelScaleX(cmd.page), psy = textures.pixelScaleY(cmd.page);
+  plan.uv = uvBox(t, cmd.vertexCount);
+  if (cmd.quad) {
+    QTransform pageToWorld;
+    if (!affineFrom(t, t + 2, t + 6, p, p + 2, p + 6, pageToWorld)) return false;
+    plan.pageToDevice = pageToWorld * base;
+    plan.level = levelFor(plan.pageToDevice, psx, textures.levelCount(cmd.page));
+  } else {
+    plan.level = meshLevel(cmd, plan.uv, base, textures);
+  }
+  const double f = std::ldexp(1.0, -plan.level);  // page pixels → level texels
+  plan.levelImage = &textures.level(cmd.page, plan.level);
+  const auto [minU, maxU, minV, maxV] = plan.uv;
+  plan.texels = QRectF(minU * psx * f, minV * psy * f, (maxU - minU) * psx * f, (maxV - minV) * psy * f)
+                    .toAlignedRect()
+                    .intersected(plan.levelImage->rect());
+  if (plan.texels.isEmpty()) return false;
+  plan.pageToTexel = QTransform::fromScale(psx * f, psy * f);
+
+  const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
+  if (light != kWhite || dark != kBlack) {
+    // Only the texels sampled are tinted, with one more all round where the page has them:
+    // filtering at the edges reads those, the rasteriser's wide steps read texels in pairs and
+    // the row below, and a QPainter brush repeats its image beyond it.
+    const QRect cut = plan.texels.adjusted(-1, -1, 1, 1).intersected(plan.levelImage->rect());
+    plan.tinted = textures.tinted(cmd.page, plan.level, cut, light, dark);
+    plan.texels.translate(-cut.topLeft());
+    plan.pageToTexel = plan.pageToTexel * QTransform::fromTranslate(-cut.x(), -cut.y());
+  }
+  return true;
+}
+
+// drawSkeleton's path through the software rasteriser, drawing what planCommand decides.
 int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const AtlasTextures& textures,
                bool mirror) {
   painter.save();
@@ -169,62 +236,27 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
   const float* uv = list.uvs.data();
   thread_local std::vector<float> device;
   for (const DrawCommand& cmd : list.commands) {
-    if (cmd.page < 0 || cmd.page >= textures.pageCount()) continue;
-    const QRectF box = base.mapRect(QRectF(cmd.minX, cmd.minY, cmd.maxX - cmd.minX, cmd.maxY - cmd.minY));
-    if (!box.adjusted(-1, -1, 1, 1).intersects(visible)) continue;
-    const int alpha = alpha256(cmd.color.a, opacity);
-    if (alpha == 0) continue;
-    ++drawn;
-    const float psx = textures.pixelScaleX(cmd.page), psy = textures.pixelScaleY(cmd.page);
     const float* p = pos + static_cast<size_t>(cmd.firstVertex) * 2;
     const float* t = uv + static_cast<size_t>(cmd.firstVertex) * 2;
-    const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
-    const bool plain = light == kWhite && dark == kBlack;
-
-    const UvBox uvs = uvBox(t, cmd.vertexCount);
-    const auto [minU, maxU, minV, maxV] = uvs;
-
-    int level = 0;
-    QTransform pageToDevice;
-    if (cmd.quad) {
-      QTransform pageToWorld;
-      if (!affineFrom(t, t + 2, t + 6, p, p + 2, p + 6, pageToWorld)) continue;
-      pageToDevice = pageToWorld * base;
-      level = levelFor(pageToDevice, psx, textures.levelCount(cmd.page));
-    } else {
-      level = meshLevel(cmd, uvs, base, textures);
-    }
-    // Page pixels → texels of the chosen level (of the tinted cut-out when tinted).
-    const double f = std::ldexp(1.0, -level);
-    const QImage& levelImage = textures.level(cmd.page, level);
-    const QRect texels =
-        QRectF(minU * psx * f, minV * psy * f, (maxU - minU) * psx * f, (maxV - minV) * psy * f)
-            .toAlignedRect()
-            .intersected(levelImage.rect());
-    if (texels.isEmpty()) continue;
-    QTransform pageToTexel = QTransform::fromScale(psx * f, psy * f);
-    RasterSource source{&levelImage, texels};
-    QImage tinted;
-    if (!plain) {
-      // One more column and row than sampled, where the page has them: the rasteriser's wide
-      // steps read texels in neighbouring pairs, and the row below, only when those are in memory.
-      const QRect cut = texels.adjusted(0, 0, 1, 1).intersected(levelImage.rect());
-      tinted = textures.tinted(cmd.page, level, cut, light, dark);
-      pageToTexel = pageToTexel * QTransform::fromTranslate(-texels.x(), -texels.y());
-      source = {deferred ? deferred->keep(std::move(tinted)) : &tinted, QRect(QPoint(0, 0), texels.size())};
-    }
+    CommandPlan plan;
+    if (!planCommand(cmd, p, t, base, QRectF(visible), opacity, textures, plan)) continue;
+    ++drawn;
+    const QTransform& pageToTexel = plan.pageToTexel;
+    const QImage* image = &plan.image();
+    if (deferred && !plan.tinted.isNull()) image = deferred->keep(plan.tinted);
+    const RasterSource source{image, plan.texels};
 
     const auto fill = [&](std::span<const float> corners, const QTransform& toTexel,
                           const RasterSource& from) {
       if (deferred) {
-        deferred->add(corners, toTexel, from, alpha, cmd.blend);
+        deferred->add(corners, toTexel, from, plan.alpha, cmd.blend);
       } else {
-        now->fill(corners, toTexel, from, alpha, cmd.blend);
+        now->fill(corners, toTexel, from, plan.alpha, cmd.blend);
       }
     };
     if (cmd.quad) {
       bool invertible = false;
-      const QTransform deviceToTexel = pageToDevice.inverted(&invertible) * pageToTexel;
+      const QTransform deviceToTexel = plan.pageToDevice.inverted(&invertible) * pageToTexel;
       if (!invertible) continue;
       float corners[8];
       for (int i = 0; i < 4; ++i) {
@@ -338,10 +370,14 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::load(const Atlas& atlas) {
   auto textures = std::make_shared<AtlasTextures>();
   for (const AtlasPage& page : atlas.pages()) {
     const QString path = QString::fromStdString(atlas.directory() + page.name);
-    QImage image(path);
+    QImageReader reader(path);
+    // The size in the file's header first: an oversized page is refused before it is decoded.
+    if (const QSize size = reader.size(); size.isValid()) checkPageSize(atlas, page, size);
+    QImage image = reader.read();
     if (image.isNull()) {
       throw SkeletonError(atlas.fileName() + ": page image '" + page.name + "' is missing or unreadable");
     }
+    checkPageSize(atlas, page, image.size());
     textures->addPage(page, std::move(image));
   }
   return textures;
@@ -354,6 +390,7 @@ std::shared_ptr<const AtlasTextures> AtlasTextures::fromImages(const Atlas& atla
     if (i >= pages.size() || pages[i].isNull()) {
       throw SkeletonError(atlas.fileName() + ": no image for page '" + atlas.pages()[i].name + "'");
     }
+    checkPageSize(atlas, atlas.pages()[i], pages[i].size());
     textures->addPage(atlas.pages()[i], std::move(pages[i]));
   }
   return textures;
@@ -384,39 +421,21 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
   // Device positions of one mesh's vertices, reused across commands.
   thread_local std::vector<QPointF> device;
 
+  const double opacity = painter.opacity();
   for (const DrawCommand& cmd : list.commands) {
-    if (cmd.page < 0 || cmd.page >= textures.pageCount()) continue;
-    const QRectF box = base.mapRect(QRectF(cmd.minX, cmd.minY, cmd.maxX - cmd.minX, cmd.maxY - cmd.minY));
-    if (!visible.isNull() && !box.adjusted(-1, -1, 1, 1).intersects(visible)) continue;
-    ++drawn;
-    painter.setOpacity(cmd.color.a);
-    painter.setCompositionMode(compositionFor(cmd.blend));
-    const float psx = textures.pixelScaleX(cmd.page), psy = textures.pixelScaleY(cmd.page);
     const float* p = pos + static_cast<size_t>(cmd.firstVertex) * 2;
     const float* t = uv + static_cast<size_t>(cmd.firstVertex) * 2;
-    const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
-    const bool plain = light == kWhite && dark == kBlack;
-
-    const UvBox uvs = uvBox(t, cmd.vertexCount);
-    const auto [minU, maxU, minV, maxV] = uvs;
+    CommandPlan plan;
+    if (!planCommand(cmd, p, t, base, visible, opacity, textures, plan)) continue;
+    ++drawn;
+    painter.setOpacity(plan.opacity);
+    painter.setCompositionMode(compositionFor(cmd.blend));
 
     if (cmd.quad) {
-      QTransform pageToWorld;
-      if (!affineFrom(t, t + 2, t + 6, p, p + 2, p + 6, pageToWorld)) continue;
-      const QTransform pageToDevice = pageToWorld * base;
-      const int level = levelFor(pageToDevice, psx, textures.levelCount(cmd.page));
-      const QRectF target(minU, minV, maxU - minU, maxV - minV);
-      const double f = std::ldexp(1.0, -level);
-      QRectF source(minU * psx * f, minV * psy * f, (maxU - minU) * psx * f, (maxV - minV) * psy * f);
-      painter.setTransform(pageToDevice);
-      if (plain) {
-        painter.drawImage(target, textures.level(cmd.page, level), source);
-      } else {
-        // Only the texels this quad samples are tinted; the source moves into the cut-out.
-        const QRect cut = source.toAlignedRect().intersected(textures.level(cmd.page, level).rect());
-        const QImage image = textures.tinted(cmd.page, level, cut, light, dark);
-        painter.drawImage(target, image, source.translated(-cut.topLeft()));
-      }
+      const QRectF target(plan.uv.minU, plan.uv.minV, plan.uv.maxU - plan.uv.minU,
+                          plan.uv.maxV - plan.uv.minV);
+      painter.setTransform(plan.pageToDevice);
+      painter.drawImage(target, plan.image(), plan.pageToTexel.mapRect(target));
       continue;
     }
 
@@ -425,19 +444,8 @@ int drawSkeleton(QPainter& painter, const DrawList& list, const AtlasTextures& t
     // that a shared edge is rasterised identically from both sides (no hairline seams).
     device.resize(cmd.vertexCount);
     for (uint32_t i = 0; i < cmd.vertexCount; ++i) device[i] = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
-    const int level = meshLevel(cmd, uvs, base, textures);
-    const double f = std::ldexp(1.0, level);
-    QImage image;
-    QTransform texelToPage = QTransform::fromScale(f / psx, f / psy);
-    if (plain) {
-      image = textures.level(cmd.page, level);
-    } else {
-      const QRectF source(minU * psx / f, minV * psy / f, (maxU - minU) * psx / f, (maxV - minV) * psy / f);
-      const QRect cut =
-          source.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(textures.level(cmd.page, level).rect());
-      image = textures.tinted(cmd.page, level, cut, light, dark);
-      texelToPage = QTransform::fromTranslate(cut.x(), cut.y()) * texelToPage;
-    }
+    const QTransform texelToPage = plan.pageToTexel.inverted();
+    const QImage& image = plan.image();
     QBrush brush(image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setWorldTransform(QTransform());

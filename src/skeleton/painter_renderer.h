@@ -66,7 +66,7 @@ void tintImage(QImage& image, uint32_t light, uint32_t dark);
 // Draws the list with the skeleton origin at the painter's origin, y up in the list mapped to
 // y down on screen; mirror flips it horizontally. Commands entirely outside the painter's clip
 // (or device) are skipped; textures are sampled from the mip level nearest the on-screen scale.
-// Tints: the command's alpha becomes the painter's opacity; its light and dark colours tint the
+// Tints: the command's alpha multiplies the painter's opacity; its light and dark colours tint the
 // texture (white light and black dark draw the texture as it is, without extra work). Mesh
 // triangles are drawn without antialiasing from shared device-space vertices, so neighbouring
 // triangles meet without seams even when the painter antialiases. Returns the number of

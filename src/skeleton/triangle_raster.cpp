@@ -10,6 +10,8 @@
 #include <immintrin.h>
 #endif
 
+#include "skeleton/atlas.h"
+
 namespace fluzz::skeleton {
 
 namespace {
@@ -387,6 +389,11 @@ SpanFn spanFor(BlendMode mode, bool opaque) {
 
 constexpr double kFixed = 65536.0;
 
+// Steps along a row are kept within ±2^31 (32768 texels per pixel, more than a whole page): a
+// larger step leaves the page in one pixel just the same, and with it u + du × count stays
+// within 64 bits for any span an int can count (|u| ≤ 10^15 < 2^50, count < 2^31).
+constexpr int64_t kMaxStep = int64_t{1} << 31;
+
 // Rounded to the nearest (cvtsd2si; llround is a library call).
 int64_t toFixed(double v) {
   return std::llrint(std::clamp(v * kFixed, -1.0e15, 1.0e15));
@@ -452,6 +459,8 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
                           int alpha, BlendMode mode) {
   if (p.size() != 6 && p.size() != 8) return 0;
   if (alpha <= 0 || !source.image || source.image->isNull() || _clips.empty()) return 0;
+  // Texel bounds are 16.16 fixed point in 32 bits; larger textures (which atlases refuse) would wrap.
+  if (source.image->width() > kMaxPageSize || source.image->height() > kMaxPageSize) return 0;
   for (const float c : p) {
     if (!std::isfinite(c)) return 0;
   }
@@ -499,7 +508,8 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   s.nextRowReadable =
       clamp.bottom() + 1 < height && (clamp.right() < width - 1 || clamp.bottom() + 2 < height);
   const SpanFn span = spanFor(mode, s.alpha == 256);
-  const int64_t du = toFixed(toTexel.m11()), dv = toFixed(toTexel.m12());
+  const int64_t du = std::clamp(toFixed(toTexel.m11()), -kMaxStep, kMaxStep);
+  const int64_t dv = std::clamp(toFixed(toTexel.m12()), -kMaxStep, kMaxStep);
 
   // Pixel rows whose centre lies in [minY, maxY).
   const int rowStart = ceilToInt(minY - 0.5f);

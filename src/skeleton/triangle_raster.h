@@ -21,7 +21,7 @@
 namespace fluzz::skeleton {
 
 struct RasterSource {
-  const QImage* image = nullptr;  // premultiplied ARGB32
+  const QImage* image = nullptr;  // premultiplied ARGB32, at most kMaxPageSize (atlas.h) a side
   QRect clamp;                    // texels samples may read, inside the image
 };
 

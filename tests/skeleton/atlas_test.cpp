@@ -94,6 +94,9 @@ TEST(AtlasErrorTest, NamesFileAndLine) {
       {"p.png\nr\nbounds: 0, 0, 4\n", "bad.atlas.txt:3: 'bounds' needs 4 values"},
       {"p.png\nr\nbounds: 0, 0, 4, 4\nrotate: 45\n", "bad.atlas.txt:4: rotation 45"},
       {"p.png\nr\nindex: 2\n", "bad.atlas.txt: region 'r' has no size"},
+      // Larger pages cannot be sampled (texel positions are 16.16 fixed point).
+      {"p.png\nsize: 32768, 4\n", "bad.atlas.txt:2: page 'p.png' is 32768 x 4 pixels, more than 16384"},
+      {"p.png\nsize: 4, 16385\n", "bad.atlas.txt:2: page 'p.png' is 4 x 16385 pixels, more than 16384"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -182,6 +182,79 @@ TEST(TriangleRasterTest, ClipRectanglesAndOpacity) {
   }
 }
 
+// A degenerate map (10^11 texels per pixel) along a span of 10,000 pixels, once across the
+// texture and once down it: from the second pixel on every sample lies past the texture's
+// last column (row) and takes its colour. The fixed-point position must not wrap on the way.
+TEST(TriangleRasterTest, HugeStepsAlongAVeryWideSpanStayOnTheFarEdge) {
+  constexpr int kSpan = 10'000;
+  constexpr double kStep = 1e11;
+  // A 4 x 4 texel rectangle (with the column and row after it in memory, so the wide steps may
+  // take the span): red, except blue in its last column and row.
+  QImage texture = uniform(5, 5, qRgba(255, 0, 0, 255));
+  const QRect area(0, 0, 4, 4);
+  const QRgb blue = qRgba(0, 0, 255, 255);
+  for (int i = 0; i < 5; ++i) {
+    texture.setPixel(3, i, blue);
+    texture.setPixel(i, 3, blue);
+  }
+  struct Case {
+    const char* name;
+    QTransform toTexel;  // the first pixel centre (0.5, 0.5) samples texel (0, 0)'s centre
+  };
+  const Case cases[] = {
+      {"across", QTransform(kStep, 0, 0, 1, 0.5 - kStep / 2, 0)},
+      {"down", QTransform(0, kStep, 0, 1, 0.5, -kStep / 2)},
+  };
+  const float corners[8] = {0, 0, kSpan, 0, kSpan, 1, 0, 1};
+  for (const bool wide : {true, false}) {
+    WideSteps steps(wide);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (wide ? ", wide steps" : ", one pixel at a time"));
+      QImage target = uniform(kSpan, 1, 0);
+      const QRect all = target.rect();
+      EXPECT_EQ(TriangleRaster(target, {&all, 1})
+                    .fill(corners, c.toTexel, {&texture, area}, 256, BlendMode::Normal),
+                kSpan);
+      const auto* line = reinterpret_cast<const QRgb*>(target.constScanLine(0));
+      EXPECT_EQ(line[0], qRgba(255, 0, 0, 255));
+      int off = 0, first = -1;
+      for (int x = 1; x < kSpan; ++x) {
+        if (line[x] != blue && off++ == 0) first = x;
+      }
+      EXPECT_EQ(off, 0) << "first at " << first << ": " << std::hex << line[first];
+    }
+  }
+}
+
+// Texel positions are 16.16 fixed point: a texture wider than the atlas reader allows is
+// refused (nothing drawn, nothing read) rather than sampled through wrapped bounds.
+TEST(TriangleRasterTest, RefusesTexturesBeyondThePageSizeLimit) {
+  const QImage wide = uniform(40'000, 3, qRgba(0, 255, 0, 255));
+  const QImage tall = uniform(3, 40'000, qRgba(0, 255, 0, 255));
+  struct Case {
+    const char* name;
+    const QImage* texture;
+    QTransform toTexel;  // onto texels near the far end
+  };
+  const Case cases[] = {
+      {"wide", &wide, QTransform::fromTranslate(39'980, 0)},
+      {"tall", &tall, QTransform::fromTranslate(0, 39'980)},
+  };
+  const float corners[8] = {0, 0, 16, 0, 16, 2, 0, 2};
+  for (const bool on : {true, false}) {
+    WideSteps steps(on);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (on ? ", wide steps" : ", one pixel at a time"));
+      QImage target = uniform(16, 2, 0);
+      const QRect all = target.rect();
+      EXPECT_EQ(TriangleRaster(target, {&all, 1})
+                    .fill(corners, c.toTexel, {c.texture, c.texture->rect()}, 256, BlendMode::Normal),
+                0);
+      EXPECT_EQ(target, uniform(16, 2, 0));
+    }
+  }
+}
+
 // A 40 x 30 texture of smooth colour and alpha ramps with a transparent margin.
 QImage rampTexture() {
   QImage t(40, 30, QImage::Format_ARGB32);

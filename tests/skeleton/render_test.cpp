@@ -80,6 +80,53 @@ TEST(RenderTest, AttachmentsLandWhereTheFileSays) {
   EXPECT_LE(differingPixels(mirrored, plain.mirrored(true, false), 40), 20);
 }
 
+// A pet fading out: the pose (3072 pixels covered) drawn at half the painter's opacity by the
+// software rasteriser (into premultiplied ARGB32, where the processor has AVX2) and by QPainter
+// (into premultiplied RGBA8888, which the rasteriser does not write). Both multiply the painter's
+// opacity into the colour's alpha: the body's opaque white texels come out at that alpha in
+// both, and the pictures agree.
+TEST(RenderTest, BothBackEndsFadeAPetAlike) {
+  struct Case {
+    const char* name;
+    Color color;
+    QColor body;  // premultiplied, at a white texel of the body
+  };
+  const Case cases[] = {
+      {"plain", {1, 1, 1, 1}, QColor(125, 125, 125, 128)},  // the page's white is 250
+      // 0.8 × 0.5 = 0.4 of (250, 188, 125) and of alpha 255.
+      {"tinted, colour alpha 0.8", {1, 0.75f, 0.5f, 0.8f}, QColor(100, 75, 50, 102)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = loadPose();
+    d->skeleton().color = c.color;
+    const auto paint = [&](QImage::Format format) {
+      QImage image(192, 128, format);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.translate(96, 80);
+      painter.scale(2, 2);
+      painter.setOpacity(0.5);
+      d->draw(painter, false);
+      painter.end();
+      return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage raster = paint(QImage::Format_ARGB32_Premultiplied);
+    const QImage painted = paint(QImage::Format_RGBA8888_Premultiplied);
+    for (const QImage* image : {&raster, &painted}) {
+      const QRgb p = image->pixel(68, 56);  // the body's top-left quarter
+      EXPECT_LE(std::abs(qAlpha(p) - c.body.alpha()), 2) << std::hex << p;
+      EXPECT_LE(std::abs(qRed(p) - c.body.red()), 2) << std::hex << p;
+      EXPECT_LE(std::abs(qGreen(p) - c.body.green()), 2) << std::hex << p;
+      EXPECT_LE(std::abs(qBlue(p) - c.body.blue()), 2) << std::hex << p;
+    }
+    // Elsewhere the two agree within 4 levels (Qt rounds where the rasteriser truncates, in
+    // both filtering steps, the opacity and the blend), except along the mesh's outline (32 x 32
+    // device pixels), where QPainter's texture brush also filters in texels outside the part.
+    EXPECT_LE(differingPixels(raster, painted, 4), 4 * 32);
+  }
+}
+
 TEST(RenderTest, MirroredGolden) {
   auto d = loadPose();
   const QImage image = render(*d, true);
@@ -127,17 +174,35 @@ TEST(RenderTest, FilesLoadOnceAndAreShared) {
   EXPECT_FLOAT_EQ(scaled->data().bones()[1].x, 40);
 }
 
-TEST(RenderTest, MissingPageImageNamesAtlasAndPage) {
-  QTemporaryDir dir;
-  const std::string atlasPath = dir.path().toStdString() + "/lost.atlas.txt";
-  std::ofstream(atlasPath) << "lost_page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
-  try {
-    SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
-    FAIL() << "no error";
-  } catch (const SkeletonError& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find("lost.atlas.txt"), std::string::npos) << what;
-    EXPECT_NE(what.find("'lost_page.png' is missing"), std::string::npos) << what;
+// A page image that is missing, or larger than the rasteriser can sample (even where the atlas
+// declares a small page), is refused when the atlas is loaded, naming the atlas and the page.
+TEST(RenderTest, PageImageErrorsNameAtlasAndPage) {
+  struct Case {
+    QSize image;  // written as page.png; none when empty
+    const char* message;
+  };
+  const Case cases[] = {
+      {QSize(), "'page.png' is missing"},
+      {QSize(16385, 2), "'page.png' is 16385 x 2 pixels, more than 16384"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    QTemporaryDir dir;
+    const std::string atlasPath = dir.path().toStdString() + "/bad.atlas.txt";
+    std::ofstream(atlasPath) << "page.png\nsize: 4, 4\nr\nbounds: 0, 0, 4, 4\n";
+    if (!c.image.isEmpty()) {
+      QImage page(c.image, QImage::Format_ARGB32);
+      page.fill(Qt::white);
+      ASSERT_TRUE(page.save(dir.filePath("page.png")));
+    }
+    try {
+      SkeletonCache::instance().load(atlasPath, dataPath("pose.json"));
+      FAIL() << "no error";
+    } catch (const SkeletonError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("bad.atlas.txt"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
   }
 }
 
