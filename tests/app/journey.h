@@ -123,6 +123,25 @@ class DesktopJourney : public FluzzProcess {
     QThread::msleep(150);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
   }
+  // Types `text` into the field at `field` (a box 260 × 28 around it) and looks that it shows
+  // something; under load a field can miss the keys that follow its click, so it is cleared and
+  // typed into again, up to three times.
+  bool typeInto(QPoint field, const QString& text, const QString& name) {
+    const QRect box(field.x() - 130, field.y() - 14, 260, 28);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      clickAt(field);
+      QThread::msleep(300);
+      xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+      type(text);
+      QThread::msleep(800);
+      QImage shot(screenshot(name));
+      int bright = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) bright += qGray(shot.pixel(x, y)) > 140 ? 1 : 0;
+      if (bright > 60) return true;  // more than the text cursor
+    }
+    return false;
+  }
   bool waitFor(const QString& line, int ms) {
     return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);
   }

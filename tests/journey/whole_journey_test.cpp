@@ -19,6 +19,7 @@
 
 #include "journey.h"
 #include "server_fixture.h"
+#include "x_test_display.h"
 
 namespace fluzz::test {
 namespace {
@@ -40,8 +41,11 @@ constexpr QPoint kInstructionsClose(1663, 109);
 constexpr QPoint kRecycleAll(1022, 778);
 constexpr QPoint kBookClose(1397, 251);
 constexpr QPoint kRevealShutter(928, 614);
+// The settings page's box of the second monitor, and the confirm icon of its question.
+constexpr QPoint kSecondMonitorBox(873, 596);
+constexpr QPoint kMonitorConfirm(890, 614);
 // The confirm icon of the notice that the account was signed in elsewhere.
-constexpr QPoint kSignOutConfirm(960, 700);
+constexpr QPoint kSignOutConfirm(960, 614);
 // Where the closed book can be (it moves up and down with the draw animation above it).
 constexpr QRect kClosedBookArea(880, 380, 160, 320);
 // The tutorial's hint cards and their guide, around the middle of the display.
@@ -49,6 +53,19 @@ constexpr QRect kTutorialHints(560, 200, 1000, 760);
 // The achievement badge in the lower right corner, and the tray host in the upper left.
 constexpr QRect kBadgeArea(1700, 860, 220, 220);
 constexpr QRect kTrayArea(0, 0, 80, 40);
+
+// The open book's next-spread arrow.
+constexpr QPoint kNextSpread(1334, 701);
+
+// Where the cell of the `index`-th pet of the book is: nine cells a page in rows of three, two
+// pages a spread.
+QPoint cellAt(int index) {
+  const int within = index % 18;
+  const int i = within % 9;
+  static constexpr int kColumns[2][3] = {{653, 763, 873}, {1050, 1159, 1269}};
+  static constexpr int kRows[3] = {418, 530, 640};
+  return {kColumns[within >= 9][i % 3], kRows[i / 3]};
+}
 
 // The box around what is drawn in `area` of a screenshot.
 QRect inkBounds(const QString& screenshot, const QRect& area) {
@@ -199,11 +216,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   // Sign-in with the new account.
   ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
   QThread::msleep(600);
-  clickAt(kEmailField);
-  type(QString::fromStdString(email));
-  clickAt(kKeyField);
-  type(QString::fromStdString(key));
-  screenshot(QStringLiteral("journey-04-sign-in"));
+  ASSERT_TRUE(typeInto(kEmailField, QString::fromStdString(email), QStringLiteral("journey-04-sign-in")));
+  ASSERT_TRUE(typeInto(kKeyField, QString::fromStdString(key), QStringLiteral("journey-04-sign-in")));
   clickAt(kSignIn);
   ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
 
@@ -337,7 +351,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
       QRegularExpression(QStringLiteral("unlockFluzzID:(fluzz_\\d+)")).match(output);
   ASSERT_TRUE(drawn.hasMatch());
   const std::string newPet = drawn.captured(1).toStdString();
-  EXPECT_NE(newPet, "fluzz_001");
+  std::printf("the draw gave %s\n", newPet.c_str());
+  ASSERT_NE(newPet, "fluzz_001");
   QThread::msleep(4000);
   screenshot(QStringLiteral("journey-21-draw-reveal"));
   EXPECT_EQ(queryText(db, "SELECT collect_id FROM collection WHERE account_id = ?1 AND collect_id = '" + newPet + "'",
@@ -348,14 +363,21 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   clickAt(kRevealShutter);
   QThread::msleep(2500);
 
-  // In the book the new pet is owned: acquired pets come first, ordered by id.
+  // In the book the new pet is owned, in the cell it had: the book was laid out with the starter
+  // pet first and the others by their numbers.
   const QPoint bookNow = closedBook(QStringLiteral("journey-22-after-reveal"));
   ASSERT_FALSE(bookNow.isNull());
   clickAt(bookNow);
   QThread::msleep(1500);
+  const int index = std::stoi(newPet.substr(std::string("fluzz_").size())) - 1;
+  for (int spread = 0; spread < index / 18; ++spread) {
+    clickAt(kNextSpread);
+    QThread::msleep(800);
+  }
   const QString withNew = screenshot(QStringLiteral("journey-23-new-pet-in-book"));
-  const QPoint newCell = newPet < "fluzz_001" ? kFirstCell : kSecondCell;
-  EXPECT_GT(brightness(withNew, newCell), brightness(withNew, QPoint(873, 418)) + 40) << newPet << " in colour";
+  const int neighbour = index % 18 == 17 ? index - 1 : index + 1;
+  EXPECT_GT(brightness(withNew, cellAt(index)), brightness(withNew, cellAt(neighbour)) + 40)
+      << newPet << " in colour next to a silhouette";
   clickAt(kBookClose);
 
   // A sign-in from another device: at the program's next count it shows the notice and ends.
@@ -368,6 +390,106 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   ASSERT_TRUE(process.waitForFinished(10000)) << "the program did not end after the notice";
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
+}
+
+// The layer on a machine with two monitors side by side (a private X server whose RandR monitors
+// the test adds and removes): moved to the right one from the settings page, and brought back
+// to the first when the right one goes away.
+class TwoMonitorJourney : public DesktopJourney {
+ protected:
+  void SetUp() override {
+    DesktopJourney::SetUp();
+    if (IsSkipped()) return;
+    if (!XTestDisplay::start()) GTEST_SKIP() << XTestDisplay::skipReason().toStdString();
+    display = qEnvironmentVariable("DISPLAY");
+  }
+  void TearDown() override {
+    DesktopJourney::TearDown();
+    XTestDisplay::stop();
+  }
+  // The layer window's place on the display, as the window system has it.
+  QRect layerGeometry() {
+    const QString id = fluzzWindows().value(0);
+    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id},
+                            display);
+    QRect r;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+      const int v = line.section(QLatin1Char('='), 1).toInt();
+      if (line.startsWith(QLatin1String("X="))) r.moveLeft(v);
+      if (line.startsWith(QLatin1String("Y="))) r.moveTop(v);
+      if (line.startsWith(QLatin1String("WIDTH="))) r.setWidth(v);
+      if (line.startsWith(QLatin1String("HEIGHT="))) r.setHeight(v);
+    }
+    return r;
+  }
+  bool layerReaches(const QRect& where, int ms = 8000) {
+    for (int waited = 0; waited < ms; waited += 200) {
+      if (layerGeometry() == where) return true;
+      waitForOutput([](const QString&) { return false; }, 200);
+    }
+    return layerGeometry() == where;
+  }
+};
+
+TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack) {
+  const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024);
+  server::testing::ServerProcess server({"--content", generatedContent().string()});
+  const std::string email = "ivo@example.org";
+  const std::string key = server.addAccount(email);
+  {
+    // A player past the tutorial with two pets on the desktop at the end of the last run.
+    QFile prefs(appDir.filePath(QStringLiteral("shared_preferences.json")));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"fluzzpf.completedTutorial":true,"fluzzpf.lang":"en",)"
+                R"("fluzzpf.fluzzIds":"[\"fluzz_001\",\"fluzz_001\"]"})");
+  }
+  start(QString::fromStdString(server.url()) + QStringLiteral("/settings.json"));
+  ASSERT_TRUE(waitForOutput(
+      [](const QString& out) {
+        return out.contains(QStringLiteral("開始選擇語系")) || out.contains(QStringLiteral("未找到登入令牌"));
+      },
+      40000))
+      << output.toStdString();
+  if (!output.contains(QStringLiteral("未找到登入令牌"))) {
+    QThread::msleep(800);
+    clickAt(kLanguageConfirm);
+    ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
+  }
+  QThread::msleep(600);
+  ASSERT_TRUE(typeInto(kEmailField, QString::fromStdString(email), QStringLiteral("monitors-00-sign-in")));
+  ASSERT_TRUE(typeInto(kKeyField, QString::fromStdString(key), QStringLiteral("monitors-00-sign-in")));
+  clickAt(kSignIn);
+  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
+  ASSERT_TRUE(layerReaches(left)) << "the layer covers the first monitor";
+  QThread::msleep(2500);
+  const QString first = screenshot(QStringLiteral("monitors-01-left"));
+  EXPECT_GT(inkIn(first, QRect(960 - 40, 540 - 40, 80, 80), kBlack), 0.5) << "the book in the first monitor's middle";
+  EXPECT_FALSE(shapesIn(first, kBlack, {kClosedBookArea}, 80).empty()) << "the pets of the last run";
+
+  // The settings page, the second monitor's box, and the confirmation.
+  const QRect book = inkBounds(first, kClosedBookArea);
+  clickAt(QPoint(book.center().x(), book.bottom() - 50));
+  QThread::msleep(1500);
+  clickAt(kSettingsTab);
+  QThread::msleep(1000);
+  screenshot(QStringLiteral("monitors-02-settings"));
+  clickAt(kSecondMonitorBox);
+  QThread::msleep(1000);
+  screenshot(QStringLiteral("monitors-03-confirm"));
+  clickAt(kMonitorConfirm);
+  ASSERT_TRUE(layerReaches(right)) << "the layer did not move to the right monitor";
+  QThread::msleep(1500);
+  const QString moved = screenshot(QStringLiteral("monitors-04-right"));
+  EXPECT_GT(inkIn(moved, QRect(1920 + 640 - 40, 512 - 40, 80, 80), kBlack), 0.5) << "the book in the right monitor's middle";
+  EXPECT_TRUE(shapesIn(moved, kBlack, {QRect(1920 + 640 - 80, 512 - 160, 160, 320)}, 40).empty())
+      << "the desktop is emptied: no pet on either monitor";
+
+  // The right monitor goes away: back to the first one, the book in its middle.
+  XTestDisplay::deleteMonitor("RIGHT");
+  ASSERT_TRUE(layerReaches(left)) << "the layer did not come back to the first monitor";
+  QThread::msleep(1500);
+  const QString back = screenshot(QStringLiteral("monitors-05-back-left"));
+  EXPECT_GT(inkIn(back, QRect(960 - 40, 540 - 40, 80, 80), kBlack), 0.5) << "the book in the first monitor's middle";
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# What the whole program costs on the home screen, the way a user pays for it: the real fluzz
+# under a private Xvfb against a demo fluzz-server, signed in, with N pets brought back from the
+# last run; then the process's CPU time over a period, read from /proc (the X server is not
+# counted), its resident memory, and the time from launch to the home screen.
+#
+# Usage: bench/home/program_cpu.sh [pets] [seconds] [build folder]   (defaults: 7 60 build/default)
+set -euo pipefail
+pets=${1:-7}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${3:-$root/build/default}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "program_cpu: $tool is not installed"; exit 1; }
+done
+[ -x "$build/bin/fluzz" ] && [ -x "$build/bin/fluzz-server" ] || { echo "program_cpu: build fluzz and fluzz-server first"; exit 1; }
+
+work=$(mktemp -d /tmp/fluzz-program-cpu.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own.
+for n in $(seq 130 160); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  break
+done
+
+# The demo server on a free port; it prints its demo account.
+"$build/bin/fluzz-server" demo --port 0 --db "$work/demo.db" --content "$build/content" >"$work/server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q "^listening on" "$work/server.log" && break; sleep 0.1; done
+url=$(sed -n 's/^listening on //p' "$work/server.log")
+email=$(sed -n 's/^demo e-mail: //p' "$work/server.log")
+key=$(sed -n 's/^demo app key: //p' "$work/server.log")
+[ -n "$url" ] && [ -n "$key" ] || { cat "$work/server.log"; exit 1; }
+
+# A player past the tutorial whose last run ended with N pets on the desktop.
+ids=$(python3 -c "import json,sys; print(json.dumps(json.dumps(['fluzz_001']*int(sys.argv[1]))))" "$pets")
+mkdir -p "$work/app"
+printf '{"fluzzpf.completedTutorial":true,"fluzzpf.lang":"en","fluzzpf.fluzzIds":%s}' "$ids" \
+  >"$work/app/shared_preferences.json"
+
+started=$(date +%s%N)
+FLUZZ_APP_DIR="$work/app" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent FLUZZ_SETTINGS_URL="$url/settings.json" \
+  "$build/bin/fluzz" >"$work/fluzz.log" 2>&1 &
+pid=$!
+pids+=($pid)
+wait_for() {
+  for _ in $(seq 600); do grep -q "$1" "$work/fluzz.log" && return 0; sleep 0.1; done
+  echo "program_cpu: no \"$1\""; tail -20 "$work/fluzz.log"; exit 1
+}
+wait_for "開始選擇語系\|未找到登入令牌"
+if ! grep -q "未找到登入令牌" "$work/fluzz.log"; then
+  sleep 0.8; xdotool mousemove 960 617 click 1
+  wait_for "未找到登入令牌"
+fi
+sleep 0.6
+xdotool mousemove 984 497 click 1 type --delay 15 "$email"
+xdotool mousemove 984 562 click 1 type --delay 15 "$key"
+signed=$(date +%s%N)
+xdotool mousemove 960 644 click 1
+wait_for "desktop layer ready"
+home=$(date +%s%N)
+sleep 8  # the pets come back after a second and land
+
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+before=$(cpu)
+sleep "$seconds"
+after=$(cpu)
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$seconds" -v n="$pets" -v r="$rss" \
+  -v login=$(((home - signed) / 1000000)) -v launch=$(((signed - started) / 1000000)) 'BEGIN {
+    printf "pets %d: CPU %.2f %% of one core over %d s, resident %.1f MB\n", n, 100 * (a - b) / t / s, s, r / 1024
+    printf "launch to the sign-in form and typing %d ms, sign-in to the home screen %d ms\n", launch, login
+  }'
