@@ -14,6 +14,10 @@ int PgResult::rows() const {
   return PQntuples(_result);
 }
 
+int PgResult::columns() const {
+  return PQnfields(_result);
+}
+
 int PgResult::affected() const {
   const char* n = PQcmdTuples(_result);
   return n && *n ? std::atoi(n) : 0;

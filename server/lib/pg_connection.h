@@ -39,6 +39,7 @@ class PgResult {
   ~PgResult();
 
   int rows() const;
+  int columns() const;
   // Rows changed by an INSERT, UPDATE or DELETE.
   int affected() const;
   std::string text(int row, int column) const;

@@ -38,7 +38,7 @@ TEST(StartUp, FailuresArePrintedAndEndTheProcess) {
        {"serve", "--port", port, "--db", freshDb, "--content", content},
        "cannot listen on 127.0.0.1:" + port + ": Address already in use"},
       {"port in use, demo on the same database",
-       {"demo", "--port", port, "--db", running.dbPath().string(), "--content", content},
+       {"demo", "--port", port, "--db", running.db(), "--content", content},
        "cannot listen on 127.0.0.1:" + port + ": Address already in use"},
       {"address this machine does not have",
        {"serve", "--host", "192.0.2.1", "--port", "0", "--db", freshDb, "--content", content},
