@@ -80,8 +80,7 @@ void sendError(httplib::Response& res, int httpStatus, int code, const std::stri
   res.set_content(json{{"error_code", code}, {"error_message", message}}.dump(), "application/json");
 }
 
-FluzzServer::FluzzServer(ServerOptions options)
-    : _options(std::move(options)) {
+FluzzServer::FluzzServer(ServerOptions options) : _options(std::move(options)) {
   if (_options.database.empty()) throw std::runtime_error("--db is required");
   if (_options.contentDir.empty()) throw std::runtime_error("--content is required");
   if (_options.threads < 1) throw std::runtime_error("--threads must be at least 1");
@@ -100,8 +99,10 @@ FluzzServer::FluzzServer(ServerOptions options)
                        {"game_times", _catalog.gameTimes.size()},
                        {"achievements", _catalog.achievements.size()}});
 
-  _store = openStore({_options.database, &_catalog, _clock.get(), _options.starterPet, _options.dbConnections});
-  _accountFailures = _store->rateLimit("login_failures", std::max(1, _options.loginFailuresPerAccount), 15 * 60);
+  _store =
+      openStore({_options.database, &_catalog, _clock.get(), _options.starterPet, _options.dbConnections});
+  _accountFailures =
+      _store->rateLimit("login_failures", std::max(1, _options.loginFailuresPerAccount), 15 * 60);
   _addressRequests = _store->rateLimit("address_requests", std::max(1, _options.requestsPerAddress), 60);
   _reminders = _store->rateLimit("reminders", std::max(1, _options.remindersPerAccount), 3600);
   housekeeping();  // messages that expired while the server was down

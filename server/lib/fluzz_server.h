@@ -28,9 +28,9 @@ class HttpListener final : public httplib::Server {
 // Everything `serve` can be told. Checked once by FluzzServer's constructor.
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0: any free port (see FluzzServer::port)
-  std::string database;  // a SQLite file path, or a postgresql:// URI
-  int dbConnections = 16;  // PostgreSQL connections of this process (request threads share them)
+  int port = 8080;        // 0: any free port (see FluzzServer::port)
+  std::string database;   // a SQLite file path, or a postgresql:// URI
+  int dbConnections = 8;  // PostgreSQL connections of this process (request threads share them)
   std::string contentDir;
   std::string publicUrl;                       // empty: http://<host>:<port>
   std::string settingsFile = "settings.json";  // inside contentDir
@@ -65,8 +65,8 @@ class FluzzServer {
   bool run();
   // Safe from any thread, including a signal-watching one.
   void stop();
-  // Periodic upkeep: drops outbox messages past their time and idle rate-limit windows. Safe from any thread; the caller
-  // decides the period (`serve` runs it once a minute).
+  // Periodic upkeep: drops outbox messages past their time and idle rate-limit windows. Safe from any thread;
+  // the caller decides the period (`serve` runs it once a minute).
   void housekeeping();
 
   int port() const { return _port; }

@@ -54,7 +54,8 @@ PgConnection::PgConnection(const std::string& uri) {
   }
   // Notices (say, "relation already exists, skipping") would otherwise land on standard error
   // outside the JSON log.
-  PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      _conn, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection() {

@@ -209,8 +209,9 @@ std::optional<AccountRecord> PgStore::findAccountByEmail(const std::string& emai
 }
 
 std::optional<AccountRecord> PgStore::findAccountById(const std::string& id) {
-  return _pool.run(
-      [&](PgConnection& c) { return readAccount(c.exec(std::string(kAccountColumns) + "WHERE id = $1", {id})); });
+  return _pool.run([&](PgConnection& c) {
+    return readAccount(c.exec(std::string(kAccountColumns) + "WHERE id = $1", {id}));
+  });
 }
 
 void PgStore::ensureGameState(PgConnection& c, const std::string& accountId, int64_t now) {
@@ -234,11 +235,10 @@ std::optional<AccountRecord> PgStore::createAccount(const std::string& email, co
   std::string stamp = isoUtc(_clock.nowSeconds());
   std::string id = crypto::toHex(crypto::randomBytes(12));
   bool created = _pool.run([&](PgConnection& c) {
-    return c
-               .exec(
-                   "INSERT INTO accounts (id, email, phone, nickname, key_hash, created_at, updated_at) "
-                   "VALUES ($1, $2, $3, $4, $5, $6, $6) ON CONFLICT DO NOTHING",
-                   {id, email, phone, nickname, keyHash, stamp})
+    return c.exec(
+                "INSERT INTO accounts (id, email, phone, nickname, key_hash, created_at, updated_at) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $6) ON CONFLICT DO NOTHING",
+                {id, email, phone, nickname, keyHash, stamp})
                .affected() > 0;
   });
   if (!created) return std::nullopt;
@@ -248,9 +248,8 @@ std::optional<AccountRecord> PgStore::createAccount(const std::string& email, co
 bool PgStore::setEnabled(const std::string& email, bool enabled) {
   std::string stamp = isoUtc(_clock.nowSeconds());
   return _pool.run([&](PgConnection& c) {
-    return c
-               .exec(std::string("UPDATE accounts SET enabled = $2, updated_at = $3 WHERE ") + kEmailMatches,
-                     {email, enabled, stamp})
+    return c.exec(std::string("UPDATE accounts SET enabled = $2, updated_at = $3 WHERE ") + kEmailMatches,
+                  {email, enabled, stamp})
                .affected() > 0;
   });
 }
@@ -265,7 +264,8 @@ void PgStore::setKeyHash(const std::string& accountId, const std::string& keyHas
 bool PgStore::replaceKeyHash(const std::string& accountId, const std::string& oldHash,
                              const std::string& newHash) {
   return _pool.run([&](PgConnection& c) {
-    return c.exec("UPDATE accounts SET key_hash = $1 WHERE id = $2 AND key_hash = $3", {newHash, accountId, oldHash})
+    return c.exec("UPDATE accounts SET key_hash = $1 WHERE id = $2 AND key_hash = $3",
+                  {newHash, accountId, oldHash})
                .affected() > 0;
   });
 }
@@ -280,7 +280,8 @@ void PgStore::issueToken(const std::string& accountId, const std::string& tokenH
       c.exec("SELECT 1 FROM accounts WHERE id = $1 FOR NO KEY UPDATE", {accountId});
       c.exec("UPDATE tokens SET replaced = true WHERE account_id = $1 AND NOT replaced", {accountId});
       // Tokens long past their expiry answer "unknown" just as well; keep the table small.
-      c.exec("DELETE FROM tokens WHERE account_id = $1 AND expires_at < $2", {accountId, now - 30 * 24 * 3600});
+      c.exec("DELETE FROM tokens WHERE account_id = $1 AND expires_at < $2",
+             {accountId, now - 30 * 24 * 3600});
       c.exec("INSERT INTO tokens (hash, account_id, created_at, expires_at) VALUES ($1, $2, $3, $4)",
              {tokenHash, accountId, now, expiresAt});
     });
@@ -330,7 +331,8 @@ Store::CountResult PgStore::count(const std::string& accountId) {
       c.exec(
           "UPDATE game_state SET gacha_count = $1, accumulate_minutes = $2, last_incr_gacha = $3, "
           "last_accumulate_id = $4, last_count_at = $5, last_update = $6 WHERE account_id = $7",
-          {s.gachaCount, s.accumulateMinutes, s.lastIncrGacha, s.lastAccumulateId, s.lastCountAt, now, accountId});
+          {s.gachaCount, s.accumulateMinutes, s.lastIncrGacha, s.lastAccumulateId, s.lastCountAt, now,
+           accountId});
       return result;
     });
   });
@@ -344,13 +346,14 @@ std::vector<CollectionEntry> PgStore::collection(const std::string& accountId) {
       // Clearing first, under the rows' locks, hands each new-gain mark to exactly one listing
       // even when two run at once.
       std::set<std::string> fresh;
-      auto cleared = c.exec(
-          "UPDATE collection SET is_new = false WHERE account_id = $1 AND is_new RETURNING collect_id",
-          {accountId});
+      auto cleared =
+          c.exec("UPDATE collection SET is_new = false WHERE account_id = $1 AND is_new RETURNING collect_id",
+                 {accountId});
       for (int i = 0; i < cleared.rows(); ++i) fresh.insert(cleared.text(i, 0));
       std::vector<CollectionEntry> owned;
-      auto r = c.exec("SELECT collect_id, acquired_at FROM collection WHERE account_id = $1 ORDER BY collect_id",
-                      {accountId});
+      auto r =
+          c.exec("SELECT collect_id, acquired_at FROM collection WHERE account_id = $1 ORDER BY collect_id",
+                 {accountId});
       for (int i = 0; i < r.rows(); ++i) {
         std::string id = r.text(i, 0);
         bool isNew = fresh.count(id) > 0;
@@ -402,8 +405,10 @@ int64_t PgStore::addOutbox(const std::string& phone, const std::string& body, in
     return c.transaction([&] {
       deleteExpiredOutbox(c, now);
       return c
-          .exec("INSERT INTO sms_outbox (phone, body, created_at, expires_at) VALUES ($1, $2, $3, $4) RETURNING id",
-                {phone, body, now, now + keepSeconds})
+          .exec(
+              "INSERT INTO sms_outbox (phone, body, created_at, expires_at) VALUES ($1, $2, $3, $4) "
+              "RETURNING id",
+              {phone, body, now, now + keepSeconds})
           .int64(0, 0);
     });
   });

@@ -68,7 +68,8 @@ void SqliteStore::ensureGameState(Connection& c, const std::string& accountId, i
 }
 
 std::optional<AccountRecord> SqliteStore::createAccount(const std::string& email, const std::string& phone,
-                                                  const std::string& nickname, const std::string& keyHash) {
+                                                        const std::string& nickname,
+                                                        const std::string& keyHash) {
   int64_t now = _clock.nowSeconds();
   std::string stamp = isoUtc(now);
   std::string id = crypto::toHex(crypto::randomBytes(12));
@@ -105,7 +106,7 @@ void SqliteStore::setKeyHash(const std::string& accountId, const std::string& ke
 }
 
 bool SqliteStore::replaceKeyHash(const std::string& accountId, const std::string& oldHash,
-                           const std::string& newHash) {
+                                 const std::string& newHash) {
   return _db->run([&](Connection& c) {
     auto st = c.prepare("UPDATE accounts SET key_hash = ?1 WHERE id = ?2 AND key_hash = ?3");
     st.bind(1, newHash).bind(2, accountId).bind(3, oldHash).run();
@@ -215,7 +216,8 @@ std::vector<CollectionEntry> SqliteStore::collection(const std::string& accountI
       std::vector<CollectionEntry> owned;
       {
         auto st = c.prepare(
-            "SELECT collect_id, acquired_at, is_new FROM collection WHERE account_id = ?1 ORDER BY collect_id");
+            "SELECT collect_id, acquired_at, is_new FROM collection WHERE account_id = ?1 ORDER BY "
+            "collect_id");
         st.bind(1, accountId);
         while (st.step()) owned.push_back({st.text(0), true, st.int64(1), st.int64(2) != 0});
       }

@@ -20,7 +20,8 @@ class SqliteStore final : public Store {
   std::optional<AccountRecord> findAccountByEmail(const std::string& email) override;
   std::optional<AccountRecord> findAccountById(const std::string& id) override;
   std::optional<AccountRecord> createAccount(const std::string& email, const std::string& phone,
-                                             const std::string& nickname, const std::string& keyHash) override;
+                                             const std::string& nickname,
+                                             const std::string& keyHash) override;
   bool setEnabled(const std::string& email, bool enabled) override;
   void setKeyHash(const std::string& accountId, const std::string& keyHash) override;
   bool replaceKeyHash(const std::string& accountId, const std::string& oldHash,

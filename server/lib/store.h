@@ -10,8 +10,8 @@
 
 #include "lib/catalog.h"
 #include "lib/database.h"
-#include "lib/rate_limiter.h"
 #include "lib/play_time.h"
+#include "lib/rate_limiter.h"
 #include "lib/server_clock.h"
 
 namespace fluzz::server {
@@ -70,7 +70,8 @@ class Store {
   virtual std::optional<AccountRecord> findAccountById(const std::string& id) = 0;
   // Creates the account; nullopt when the e-mail is taken (ASCII letters compared without case).
   virtual std::optional<AccountRecord> createAccount(const std::string& email, const std::string& phone,
-                                                     const std::string& nickname, const std::string& keyHash) = 0;
+                                                     const std::string& nickname,
+                                                     const std::string& keyHash) = 0;
   virtual bool setEnabled(const std::string& email, bool enabled) = 0;
   virtual void setKeyHash(const std::string& accountId, const std::string& keyHash) = 0;
   // Rewrites the stored hash of the same key in a newer format: only while the account still
@@ -109,7 +110,8 @@ class Store {
   // --- request limits
   // A sliding-window limit named `scope`. Whether it holds across server processes depends on
   // the store: see sharesRateLimits().
-  virtual std::unique_ptr<RateLimit> rateLimit(const std::string& scope, int limit, int64_t windowSeconds) = 0;
+  virtual std::unique_ptr<RateLimit> rateLimit(const std::string& scope, int limit,
+                                               int64_t windowSeconds) = 0;
   // True when the limits live in the database, so every process serving it shares them.
   virtual bool sharesRateLimits() const = 0;
 };
@@ -120,7 +122,7 @@ struct StoreDef {
   const Catalog* catalog = nullptr;
   const ServerClock* clock = nullptr;
   std::string starterPet;
-  int connections = 16;  // PostgreSQL connections held by this process
+  int connections = 8;  // PostgreSQL connections held by this process
 };
 
 // Opens the store `def.db` names and brings its schema up to date. Throws DatabaseError.

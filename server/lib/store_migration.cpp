@@ -49,33 +49,37 @@ CopyCounts copySqliteToPostgres(const std::string& sqlitePath, const std::string
         counts.accounts = copyTable(
             from, target,
             "SELECT id, email, phone, nickname, app, enabled, key_hash, created_at, updated_at FROM accounts",
-            "INSERT INTO accounts (id, email, phone, nickname, app, enabled, key_hash, created_at, updated_at) "
+            "INSERT INTO accounts (id, email, phone, nickname, app, enabled, key_hash, created_at, "
+            "updated_at) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
             9, {5});
-        counts.tokens = copyTable(from, target,
-                                  "SELECT hash, account_id, created_at, expires_at, replaced FROM tokens",
-                                  "INSERT INTO tokens (hash, account_id, created_at, expires_at, replaced) "
-                                  "VALUES ($1, $2, $3, $4, $5)",
-                                  5, {4});
+        counts.tokens =
+            copyTable(from, target, "SELECT hash, account_id, created_at, expires_at, replaced FROM tokens",
+                      "INSERT INTO tokens (hash, account_id, created_at, expires_at, replaced) "
+                      "VALUES ($1, $2, $3, $4, $5)",
+                      5, {4});
         counts.gameStates = copyTable(
             from, target,
             "SELECT account_id, gacha_count, accumulate_minutes, last_incr_gacha, last_accumulate_id, "
             "last_count_at, last_update, daily_reward FROM game_state",
             "INSERT INTO game_state (account_id, gacha_count, accumulate_minutes, last_incr_gacha, "
-            "last_accumulate_id, last_count_at, last_update, daily_reward) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+            "last_accumulate_id, last_count_at, last_update, daily_reward) VALUES ($1, $2, $3, $4, $5, $6, "
+            "$7, $8)",
             8);
-        counts.collection = copyTable(from, target,
-                                      "SELECT account_id, collect_id, acquired_at, is_new FROM collection",
-                                      "INSERT INTO collection (account_id, collect_id, acquired_at, is_new) "
-                                      "VALUES ($1, $2, $3, $4)",
-                                      4, {3});
-        counts.outbox = copyTable(from, target, "SELECT id, phone, body, created_at, expires_at FROM sms_outbox",
-                                  "INSERT INTO sms_outbox (id, phone, body, created_at, expires_at) "
-                                  "VALUES ($1, $2, $3, $4, $5)",
-                                  5);
+        counts.collection =
+            copyTable(from, target, "SELECT account_id, collect_id, acquired_at, is_new FROM collection",
+                      "INSERT INTO collection (account_id, collect_id, acquired_at, is_new) "
+                      "VALUES ($1, $2, $3, $4)",
+                      4, {3});
+        counts.outbox =
+            copyTable(from, target, "SELECT id, phone, body, created_at, expires_at FROM sms_outbox",
+                      "INSERT INTO sms_outbox (id, phone, body, created_at, expires_at) "
+                      "VALUES ($1, $2, $3, $4, $5)",
+                      5);
         // New outbox rows continue after the copied ones.
         target.exec(
-            "SELECT setval(pg_get_serial_sequence('sms_outbox', 'id'), GREATEST((SELECT max(id) FROM sms_outbox), "
+            "SELECT setval(pg_get_serial_sequence('sms_outbox', 'id'), GREATEST((SELECT max(id) FROM "
+            "sms_outbox), "
             "1), (SELECT count(*) > 0 FROM sms_outbox))");
       });
     });

@@ -53,8 +53,7 @@ TEST(AccountServer, EveryRejectionCarriesItsCode) {
   std::string key = server.addAccount("leo@example.org");
   std::string offKey = server.addAccount("off@example.org");
   ASSERT_EQ(
-      runServerCommand({"account", "disable", "--db", server.db(), "--email", "off@example.org"})
-          .exitCode,
+      runServerCommand({"account", "disable", "--db", server.db(), "--email", "off@example.org"}).exitCode,
       0);
   const std::vector<BadRequest> cases = {
       {"unknown account", "/login/appkey", json{{"user", "nobody@example.org"}, {"appkey", key}}.dump(), 401,
@@ -291,8 +290,7 @@ OutboxRows outboxRows(const std::string& db) {
 }
 
 std::string outboxListing(ServerProcess& server) {
-  return runServerCommand(
-             {"outbox", "--db", server.db(), "--clock-file", (server.dir() / "clock").string()})
+  return runServerCommand({"outbox", "--db", server.db(), "--clock-file", (server.dir() / "clock").string()})
       .out;
 }
 
@@ -380,13 +378,10 @@ TEST(AccountServer, AFailedSmsKeepsTheOldKey) {
 TEST(OperatorCommands, AccountCommandsRefuseDuplicatesAndUnknownAccounts) {
   ServerProcess server;
   server.addAccount("dup@example.org");
-  auto again =
-      runServerCommand({"account", "add", "--db", server.db(), "--email", "DUP@example.org"});
+  auto again = runServerCommand({"account", "add", "--db", server.db(), "--email", "DUP@example.org"});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_EQ(again.out.find("app key"), std::string::npos);
-  EXPECT_EQ(runServerCommand({"account", "disable", "--db", server.db(), "--email", "none@x.y"})
-                .exitCode,
-            1);
+  EXPECT_EQ(runServerCommand({"account", "disable", "--db", server.db(), "--email", "none@x.y"}).exitCode, 1);
   EXPECT_EQ(runServerCommand({"bogus"}).exitCode, 2);
 }
 

@@ -54,11 +54,13 @@ TEST(Database, ASchemaNewerThanTheServerIsRefused) {
   { ServerProcess creator({}, db); }
   queryDatabase(db, testingPostgres() ? "UPDATE fluzz_schema SET version = 99" : "PRAGMA user_version = 99");
   writeContentTree(dir.path() / "content");
-  auto result = runServerUntilExit({"serve", "--port", "0", "--db", db, "--content", (dir.path() / "content").string()},
-                                   std::chrono::seconds(15));
+  auto result =
+      runServerUntilExit({"serve", "--port", "0", "--db", db, "--content", (dir.path() / "content").string()},
+                         std::chrono::seconds(15));
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.err.find("database schema version 99 is newer than this server understands"), std::string::npos)
+  EXPECT_NE(result.err.find("database schema version 99 is newer than this server understands"),
+            std::string::npos)
       << result.err;
 }
 
@@ -79,7 +81,8 @@ TEST(Migrate, ASqliteStoreMovesToPostgresWithEverythingItHolds) {
     ServerProcess old({}, sqlite);
     key = old.addAccount("mia@example.org");
     offKey = old.addAccount("off@example.org");
-    ASSERT_EQ(runServerCommand({"account", "disable", "--db", sqlite, "--email", "off@example.org"}).exitCode, 0);
+    ASSERT_EQ(runServerCommand({"account", "disable", "--db", sqlite, "--email", "off@example.org"}).exitCode,
+              0);
     old.addAccount("amy@example.org", "+886912345678");
     token = old.login("mia@example.org", key);
     old.get("/fzmates/user/info", token);
@@ -88,7 +91,8 @@ TEST(Migrate, ASqliteStoreMovesToPostgresWithEverythingItHolds) {
       old.post("/fzmates/user/count", "", token);
     }
     ASSERT_EQ(old.post("/fzmates/user/collection/gacha", "", token).second["success"], true);
-    ASSERT_EQ(old.post("/account/sendappkey", json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump())
+    ASSERT_EQ(old.post("/account/sendappkey",
+                       json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump())
                   .first,
               200);
     infoBefore = old.get("/fzmates/user/info", token).second["data"];
@@ -102,8 +106,9 @@ TEST(Migrate, ASqliteStoreMovesToPostgresWithEverythingItHolds) {
   const std::string pg = newDatabase(dir.path());
   auto copied = runServerCommand({"migrate", "--from", sqlite, "--to", pg});
   ASSERT_EQ(copied.exitCode, 0) << copied.out;
-  EXPECT_NE(copied.out.find("copied 3 accounts, 1 tokens, 1 play states, 2 collected pets, 1 outbox messages"),
-            std::string::npos)
+  EXPECT_NE(
+      copied.out.find("copied 3 accounts, 1 tokens, 1 play states, 2 collected pets, 1 outbox messages"),
+      std::string::npos)
       << copied.out;
 
   ServerProcess moved({}, pg);
@@ -113,10 +118,13 @@ TEST(Migrate, ASqliteStoreMovesToPostgresWithEverythingItHolds) {
   EXPECT_EQ(info["data"], infoBefore);
   EXPECT_EQ(moved.get("/fzmates/user/collection", token).second["data"], collectionBefore);
   EXPECT_EQ(outboxListing(pg, moved), outboxBefore);
-  EXPECT_EQ(moved.post("/login/appkey", json{{"user", "OFF@example.org"}, {"appkey", offKey}}.dump()).second["error_code"],
+  EXPECT_EQ(moved.post("/login/appkey", json{{"user", "OFF@example.org"}, {"appkey", offKey}}.dump())
+                .second["error_code"],
             10009);
   // The store goes on from there: new outbox rows, new sign-ins replacing the copied token.
-  EXPECT_EQ(moved.post("/account/sendappkey", json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump())
+  EXPECT_EQ(moved
+                .post("/account/sendappkey",
+                      json{{"account", "amy@example.org"}, {"phone", "+886912345678"}}.dump())
                 .first,
             200);
   EXPECT_FALSE(moved.login("mia@example.org", key).empty());
@@ -129,8 +137,12 @@ TEST(Migrate, ASqliteStoreMovesToPostgresWithEverythingItHolds) {
   };
   const std::vector<Refusal> refusals = {
       {"target not empty", {"migrate", "--from", sqlite, "--to", pg}, "already holds accounts"},
-      {"no such source", {"migrate", "--from", (dir.path() / "none.db").string(), "--to", pg}, "no SQLite database at"},
-      {"target not PostgreSQL", {"migrate", "--from", sqlite, "--to", sqlite}, "--to must be a postgresql:// URI"},
+      {"no such source",
+       {"migrate", "--from", (dir.path() / "none.db").string(), "--to", pg},
+       "no SQLite database at"},
+      {"target not PostgreSQL",
+       {"migrate", "--from", sqlite, "--to", sqlite},
+       "--to must be a postgresql:// URI"},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.name);

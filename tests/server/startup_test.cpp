@@ -56,8 +56,8 @@ TEST(StartUp, FailuresArePrintedAndEndTheProcess) {
        {"serve", "--port", "0", "--db", (other.path() / "none" / "x.db").string(), "--content", content},
        "cannot open database"},
       {"database server unreachable, password in the address",
-       {"serve", "--port", "0", "--db", "postgresql://fluzz:hunter2@127.0.0.1:1/fluzz?connect_timeout=5", "--content",
-        content},
+       {"serve", "--port", "0", "--db", "postgresql://fluzz:hunter2@127.0.0.1:1/fluzz?connect_timeout=5",
+        "--content", content},
        "cannot open database postgresql://fluzz:***@127.0.0.1:1/fluzz"},
   };
   for (const auto& c : cases) {

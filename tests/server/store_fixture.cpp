@@ -49,7 +49,8 @@ class PostgresCluster {
         throw std::runtime_error("cannot hand the cluster folder to " + _runAs);
     }
     fs::permissions(_dir.path(), fs::perms::owner_all, fs::perm_options::replace);
-    auto init = run("initdb", {"-D", data(), "-U", "fluzz", "--auth=trust", "-E", "UTF8", "--locale=C", "-N"});
+    auto init =
+        run("initdb", {"-D", data(), "-U", "fluzz", "--auth=trust", "-E", "UTF8", "--locale=C", "-N"});
     if (init.exitCode != 0) throw std::runtime_error("initdb failed: " + init.out);
     {
       std::ofstream conf(data() + "/postgresql.conf", std::ios::app);
@@ -58,7 +59,8 @@ class PostgresCluster {
            << "port = 5432\nmax_connections = 300\nfsync = off\nsynchronous_commit = off\n"
            << "full_page_writes = off\n";
     }
-    auto start = run("pg_ctl", {"-D", data(), "-l", (_dir.path() / "server.log").string(), "-w", "-t", "60", "start"});
+    auto start =
+        run("pg_ctl", {"-D", data(), "-l", (_dir.path() / "server.log").string(), "-w", "-t", "60", "start"});
     if (start.exitCode != 0)
       throw std::runtime_error("pg_ctl start failed: " + start.out + readFile(_dir.path() / "server.log"));
   }
@@ -109,7 +111,8 @@ class PostgresEnvironment : public ::testing::Environment {
   void TearDown() override { gCluster.reset(); }
 };
 
-[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 
 }  // namespace
 

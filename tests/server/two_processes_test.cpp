@@ -19,8 +19,8 @@ namespace {
 class TwoServers : public ::testing::Test {
  protected:
   void start(int loginFailures) {
-    std::vector<std::string> options = {"--login-failures", std::to_string(loginFailures), "--address-requests",
-                                        "100000"};
+    std::vector<std::string> options = {"--login-failures", std::to_string(loginFailures),
+                                        "--address-requests", "100000"};
     _first = std::make_unique<ServerProcess>(options, db);
     _second = std::make_unique<ServerProcess>(options, db);
   }
@@ -98,7 +98,8 @@ TEST_F(TwoServers, ParallelCountsDrawsAndSignInsLoseNothing) {
   std::vector<std::string> roamerTokens;
   together(kDraws + kSignIns, [&](int i) {
     if (i < kDraws) {
-      auto [status, body] = either(i / kPlayers).post("/fzmates/user/collection/gacha", "", tokens[i % kPlayers]);
+      auto [status, body] =
+          either(i / kPlayers).post("/fzmates/user/collection/gacha", "", tokens[i % kPlayers]);
       EXPECT_EQ(status, 200) << body;
       if (body.is_object() && body["success"] == true) {
         std::lock_guard lock(resultsMutex);
@@ -128,7 +129,8 @@ TEST_F(TwoServers, ParallelCountsDrawsAndSignInsLoseNothing) {
     EXPECT_EQ(owned, 4);
   }
   // In the database itself: one row per pet owned, no ticket count below zero.
-  EXPECT_EQ(queryDatabase(db, "SELECT account_id FROM collection GROUP BY account_id, collect_id HAVING count(*) > 1")
+  EXPECT_EQ(queryDatabase(
+                db, "SELECT account_id FROM collection GROUP BY account_id, collect_id HAVING count(*) > 1")
                 .size(),
             0u);
   EXPECT_EQ(queryDatabase(db, "SELECT account_id FROM game_state WHERE gacha_count < 0").size(), 0u);
@@ -155,7 +157,8 @@ TEST_F(TwoServers, SignInLimitsAcrossProcesses) {
   std::string key = first().addAccount("pat@example.org");
   std::vector<int> codes(kAttempts, -1);
   together(kAttempts, [&](int i) {
-    auto body = either(i).post("/login/appkey", json{{"user", "pat@example.org"}, {"appkey", "guess"}}.dump());
+    auto body =
+        either(i).post("/login/appkey", json{{"user", "pat@example.org"}, {"appkey", "guess"}}.dump());
     if (body.second.is_object()) codes[i] = body.second.value("error_code", -1);
   });
   int checked = static_cast<int>(std::count(codes.begin(), codes.end(), 10003));
