@@ -29,7 +29,7 @@ import sys
 import tempfile
 import urllib.request
 
-PETS = 100
+PETS = 500  # enough tickets that no player runs out during a draw run
 START = 1800000000
 
 

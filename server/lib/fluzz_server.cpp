@@ -9,6 +9,7 @@
 #include "lib/crypto.h"
 #include "lib/json_log.h"
 #include "lib/listen_socket.h"
+#include "lib/pg_connection.h"
 
 namespace fluzz::server {
 
@@ -105,6 +106,8 @@ FluzzServer::FluzzServer(ServerOptions options) : _options(std::move(options)) {
       _store->rateLimit("login_failures", std::max(1, _options.loginFailuresPerAccount), 15 * 60);
   _addressRequests = _store->rateLimit("address_requests", std::max(1, _options.requestsPerAddress), 60);
   _reminders = _store->rateLimit("reminders", std::max(1, _options.remindersPerAccount), 3600);
+  logEvent("store", {{"kind", isPostgresUri(_options.database) ? "postgresql" : "sqlite"},
+                     {"rate_limits", _store->sharesRateLimits() ? "shared" : "this process"}});
   housekeeping();  // messages that expired while the server was down
   if (_options.smsSender == "outbox")
     _sms = std::make_unique<OutboxSmsSender>(*_store, static_cast<int64_t>(_options.outboxMinutes) * 60);
@@ -287,16 +290,11 @@ void FluzzServer::verifyToken(const httplib::Request& req, httplib::Response& re
     case TokenState::valid:
       break;
   }
-  auto account = _store->findAccountById(lookup.accountId);
-  if (!account) {
-    sendError(res, 401, kTokenExpired, "token expired or unknown");
-    return;
-  }
-  if (!account->enabled) {
+  if (!lookup.account.enabled) {
     sendError(res, 403, kAccountDisabled, "account disabled");
     return;
   }
-  sendJson(res, accountJson(*account, token, lookup.expiresAt));
+  sendJson(res, accountJson(lookup.account, token, lookup.expiresAt));
 }
 
 void FluzzServer::sendAppKey(const httplib::Request& req, httplib::Response& res) {
@@ -362,16 +360,11 @@ std::optional<AccountRecord> FluzzServer::authorise(const httplib::Request& req,
     sendError(res, 401, kTokenExpired, "token expired or unknown");
     return std::nullopt;
   }
-  auto account = _store->findAccountById(lookup.accountId);
-  if (!account) {
-    sendError(res, 401, kTokenExpired, "token expired or unknown");
-    return std::nullopt;
-  }
-  if (!account->enabled) {
+  if (!lookup.account.enabled) {
     sendError(res, 403, kAccountDisabled, "account disabled");
     return std::nullopt;
   }
-  return account;
+  return std::move(lookup.account);
 }
 
 json FluzzServer::userInfoJson(const AccountRecord& account, const PlayState& s, int64_t lastUpdate) const {

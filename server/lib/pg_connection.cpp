@@ -113,20 +113,27 @@ PgPool::PgPool(std::string uri, int size) : _uri(std::move(uri)), _size(std::max
 
 PgPool::Lease::Lease(PgPool& p) : pool(p) {
   std::unique_lock lock(pool._mutex);
-  pool._returned.wait(lock, [&] { return !pool._idle.empty() || pool._open < pool._size; });
-  if (!pool._idle.empty()) {
+  if (pool._waiters.empty() && !pool._idle.empty()) {
     connection = std::move(pool._idle.back());
     pool._idle.pop_back();
     return;
   }
-  ++pool._open;
+  if (pool._waiters.empty() && pool._open < pool._size) {
+    ++pool._open;
+  } else {
+    Waiter self;
+    pool._waiters.push_back(&self);
+    self.woken.wait(lock, [&] { return self.served; });
+    connection = std::move(self.connection);
+    if (connection) return;
+  }
+  // This caller holds a place without a connection: open one outside the lock.
   lock.unlock();
   try {
     connection = std::make_unique<PgConnection>(pool._uri);
   } catch (...) {
     lock.lock();
-    --pool._open;
-    pool._returned.notify_one();
+    pool.release(nullptr);
     throw;
   }
 }
@@ -134,11 +141,22 @@ PgPool::Lease::Lease(PgPool& p) : pool(p) {
 PgPool::Lease::~Lease() {
   std::lock_guard lock(pool._mutex);
   // A connection left inside a transaction or cut off from the server is not lent again.
-  if (connection && connection->healthy())
-    pool._idle.push_back(std::move(connection));
-  else
-    --pool._open;
-  pool._returned.notify_one();
+  if (connection && !connection->healthy()) connection.reset();
+  pool.release(std::move(connection));
+}
+
+void PgPool::release(std::unique_ptr<PgConnection> connection) {
+  if (!_waiters.empty()) {
+    Waiter* next = _waiters.front();
+    _waiters.pop_front();
+    next->connection = std::move(connection);
+    next->served = true;
+    next->woken.notify_one();
+  } else if (connection) {
+    _idle.push_back(std::move(connection));
+  } else {
+    --_open;
+  }
 }
 
 bool isPostgresUri(std::string_view db) {

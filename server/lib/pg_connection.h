@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -110,8 +111,9 @@ class PgConnection {
 };
 
 // A fixed number of connections shared by the request threads. `run` lends one connection for
-// the call and waits while all are lent out. Connections are opened on first need and replaced
-// when their link broke.
+// the call; while all are lent out, callers queue and are served first come, first served (a
+// returned connection goes straight to the longest waiter, so no caller can be overtaken again
+// and again). Connections are opened on first need and replaced when their link broke.
 class PgPool {
  public:
   PgPool(std::string uri, int size);
@@ -123,18 +125,26 @@ class PgPool {
   }
 
  private:
+  struct Waiter {
+    std::condition_variable woken;
+    bool served = false;
+    std::unique_ptr<PgConnection> connection;  // null when served: open a new one in that place
+  };
   struct Lease {
     explicit Lease(PgPool& pool);
     ~Lease();
     PgPool& pool;
     std::unique_ptr<PgConnection> connection;
   };
+  // Hands a free place (with a connection, or without one to be opened) to the longest waiter,
+  // or keeps it. Called under _mutex.
+  void release(std::unique_ptr<PgConnection> connection);
 
   const std::string _uri;
   std::mutex _mutex;
-  std::condition_variable _returned;
+  std::deque<Waiter*> _waiters;
   std::vector<std::unique_ptr<PgConnection>> _idle;
-  int _open = 0;  // connections lent out or idle
+  int _open = 0;  // places taken: connections lent out or idle, and connections being opened
   const int _size;
 };
 

@@ -292,11 +292,16 @@ TokenLookup PgStore::findToken(const std::string& tokenHash) {
   int64_t now = _clock.nowSeconds();
   return _pool.run([&](PgConnection& c) {
     TokenLookup lookup;
-    auto r = c.exec("SELECT account_id, expires_at, replaced FROM tokens WHERE hash = $1", {tokenHash});
+    auto r = c.exec(
+        "SELECT a.id, a.email, a.phone, a.nickname, a.app, a.enabled, a.key_hash, a.created_at, "
+        "a.updated_at, "
+        "t.expires_at, t.replaced FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1",
+        {tokenHash});
     if (r.rows() == 0) return lookup;
-    lookup.accountId = r.text(0, 0);
-    lookup.expiresAt = r.int64(0, 1);
-    if (r.flag(0, 2))
+    lookup.account = *readAccount(r);
+    lookup.accountId = lookup.account.id;
+    lookup.expiresAt = r.int64(0, 9);
+    if (r.flag(0, 10))
       lookup.state = TokenState::replaced;
     else if (lookup.expiresAt <= now)
       lookup.state = TokenState::expired;

@@ -134,12 +134,16 @@ TokenLookup SqliteStore::findToken(const std::string& tokenHash) {
   int64_t now = _clock.nowSeconds();
   return _db->run([&](Connection& c) {
     TokenLookup lookup;
-    auto st = c.prepare("SELECT account_id, expires_at, replaced FROM tokens WHERE hash = ?1");
+    auto st = c.prepare(
+        "SELECT a.id, a.email, a.phone, a.nickname, a.app, a.enabled, a.key_hash, a.created_at, "
+        "a.updated_at, "
+        "t.expires_at, t.replaced FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1");
     st.bind(1, tokenHash);
     if (!st.step()) return lookup;
-    lookup.accountId = st.text(0);
-    lookup.expiresAt = st.int64(1);
-    if (st.int64(2) != 0)
+    lookup.account = readAccount(st);
+    lookup.accountId = lookup.account.id;
+    lookup.expiresAt = st.int64(9);
+    if (st.int64(10) != 0)
       lookup.state = TokenState::replaced;
     else if (lookup.expiresAt <= now)
       lookup.state = TokenState::expired;

@@ -34,6 +34,7 @@ struct TokenLookup {
   TokenState state = TokenState::unknown;
   std::string accountId;
   int64_t expiresAt = 0;
+  AccountRecord account;  // the token's account, read in the same step (unless unknown)
 };
 
 struct CollectionEntry {
@@ -84,6 +85,7 @@ class Store {
   // Stores a new token and marks every older token of the account as replaced. Sign-ins of one
   // account that run at once take turns, so exactly the last one's token stays valid.
   virtual void issueToken(const std::string& accountId, const std::string& tokenHash, int64_t expiresAt) = 0;
+  // The token's state with its account, in one trip to the database (every game request asks).
   virtual TokenLookup findToken(const std::string& tokenHash) = 0;
 
   // --- game
