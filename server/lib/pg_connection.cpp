@@ -111,6 +111,27 @@ bool PgConnection::healthy() const {
 
 PgPool::PgPool(std::string uri, int size) : _uri(std::move(uri)), _size(std::max(1, size)) {}
 
+void PgPool::fill() {
+  int missing = 0;
+  {
+    std::lock_guard lock(_mutex);
+    missing = _size - _open;
+    _open = _size;  // the places are taken now, so no caller opens a connection meanwhile
+  }
+  for (int i = 0; i < missing; ++i) {
+    std::unique_ptr<PgConnection> opened;
+    try {
+      opened = std::make_unique<PgConnection>(_uri);
+    } catch (...) {
+      std::lock_guard lock(_mutex);
+      for (int j = i; j < missing; ++j) release(nullptr);
+      throw;
+    }
+    std::lock_guard lock(_mutex);
+    release(std::move(opened));
+  }
+}
+
 PgPool::Lease::Lease(PgPool& p) : pool(p) {
   std::unique_lock lock(pool._mutex);
   if (pool._waiters.empty() && !pool._idle.empty()) {

@@ -117,6 +117,9 @@ class PgConnection {
 class PgPool {
  public:
   PgPool(std::string uri, int size);
+  // Opens every connection now, so that a wrong address fails at start and the first burst of
+  // requests does not wait for connections to be set up.
+  void fill();
 
   template <typename F>
   auto run(F&& fn) -> decltype(fn(std::declval<PgConnection&>())) {

@@ -182,6 +182,7 @@ PgStore::PgStore(const std::string& uri, int connections, const Catalog& catalog
                  std::string starterPet)
     : _pool(uri, connections), _catalog(catalog), _clock(clock), _starterPet(std::move(starterPet)) {
   _pool.run([](PgConnection& c) { migrate(c); });
+  _pool.fill();
 }
 
 void PgStore::migrate(PgConnection& c) {
@@ -301,12 +302,7 @@ TokenLookup PgStore::findToken(const std::string& tokenHash) {
     lookup.account = *readAccount(r);
     lookup.accountId = lookup.account.id;
     lookup.expiresAt = r.int64(0, 9);
-    if (r.flag(0, 10))
-      lookup.state = TokenState::replaced;
-    else if (lookup.expiresAt <= now)
-      lookup.state = TokenState::expired;
-    else
-      lookup.state = TokenState::valid;
+    lookup.state = tokenStateOf(r.flag(0, 10), lookup.expiresAt, now);
     return lookup;
   });
 }

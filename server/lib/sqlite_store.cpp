@@ -143,12 +143,7 @@ TokenLookup SqliteStore::findToken(const std::string& tokenHash) {
     lookup.account = readAccount(st);
     lookup.accountId = lookup.account.id;
     lookup.expiresAt = st.int64(9);
-    if (st.int64(10) != 0)
-      lookup.state = TokenState::replaced;
-    else if (lookup.expiresAt <= now)
-      lookup.state = TokenState::expired;
-    else
-      lookup.state = TokenState::valid;
+    lookup.state = tokenStateOf(st.int64(10) != 0, lookup.expiresAt, now);
     return lookup;
   });
 }

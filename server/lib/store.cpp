@@ -23,6 +23,11 @@ std::string pickStarterPet(const Catalog& catalog, const std::string& preferred,
   return released.empty() ? std::string() : released.front();
 }
 
+TokenState tokenStateOf(bool replaced, int64_t expiresAt, int64_t now) {
+  if (replaced) return TokenState::replaced;
+  return expiresAt <= now ? TokenState::expired : TokenState::valid;
+}
+
 std::vector<CollectionEntry> listCollection(const Catalog& catalog, int64_t now,
                                             const std::vector<CollectionEntry>& owned) {
   std::vector<CollectionEntry> out;

@@ -133,6 +133,8 @@ std::unique_ptr<Store> openStore(const StoreDef& def);
 // Rules both stores share, kept here so that their answers cannot drift apart.
 inline constexpr const char* kNoTicket = "no draw ticket";
 inline constexpr const char* kAllCollected = "every pet is already collected";
+// A known token's state: replaced by a newer sign-in, else expired at `now`, else valid.
+TokenState tokenStateOf(bool replaced, int64_t expiresAt, int64_t now);
 // The collection answer from the owned pets (any order): released catalog pets in catalog
 // order, then owned pets the catalog no longer lists, in the order given.
 std::vector<CollectionEntry> listCollection(const Catalog& catalog, int64_t now,
