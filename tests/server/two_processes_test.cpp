@@ -181,3 +181,28 @@ TEST_F(TwoServers, SignInLimitsAcrossProcesses) {
 
 }  // namespace
 }  // namespace fluzz::server::testing
+
+namespace fluzz::server::testing {
+namespace {
+
+// The shared windows live in the database; once idle they are dropped by the housekeeping of
+// whichever process runs it, so a spray of e-mails and addresses does not pile up there.
+TEST(SharedLimits, IdleWindowsLeaveTheDatabase) {
+  if (!testingPostgres()) GTEST_SKIP() << "SQLite keeps its windows in memory (see RateLimiter tests)";
+  ServerProcess server({"--housekeeping-seconds", "1"});
+  for (int i = 0; i < 5; ++i)
+    server.post("/login/appkey",
+                json{{"user", "x" + std::to_string(i) + "@example.org"}, {"appkey", "k"}}.dump());
+  auto windows = [&] { return queryDatabase(server.db(), "SELECT key FROM rate_limits").size(); };
+  EXPECT_EQ(windows(), 6u);  // five e-mails and one address
+  server.advanceMinutes(16);
+  size_t left = windows();
+  for (int i = 0; i < 100 && left != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    left = windows();
+  }
+  EXPECT_EQ(left, 0u);
+}
+
+}  // namespace
+}  // namespace fluzz::server::testing
