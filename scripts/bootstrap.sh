@@ -21,6 +21,8 @@ packages=(
   libmp3lame-dev fonts-wqy-microhei
   # reference back end
   libcpp-httplib-dev libsqlite3-dev sqlite3
+  libpq-dev                                          # PostgreSQL client library for the shared store
+  postgresql                                         # initdb/pg_ctl: a private cluster for server tests and the load test
   # native legacy bridges: MinGW-w64 for the Windows DLLs, Wine to test them, Mono to embed
   g++-mingw-w64-x86-64 wine wine64 mono-devel mono-mcs libmono-2.0-dev
   # tests and benchmarks

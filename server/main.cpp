@@ -6,6 +6,10 @@
 //   fluzz-server account disable --db fluzz.db --email a@b.c
 //   fluzz-server account enable --db fluzz.db --email a@b.c
 //   fluzz-server outbox --db fluzz.db [--clock-file F]
+//   fluzz-server migrate --from fluzz.db --to postgresql://host/fluzz
+//
+// --db is a SQLite file or a postgresql:// URI. A PostgreSQL password is best left out of the
+// URI (and so out of the process list): libpq reads PGPASSWORD or ~/.pgpass.
 //
 // The achievements page key comes from --achievement-key or the FLUZZ_ACHIEVEMENT_KEY
 // environment variable (the environment keeps it out of the process list).
@@ -30,6 +34,7 @@
 #include "lib/crypto.h"
 #include "lib/fluzz_server.h"
 #include "lib/json_log.h"
+#include "lib/store_migration.h"
 
 using namespace fluzz::server;
 
@@ -92,7 +97,8 @@ ServerOptions serverOptions(const Args& args) {
   ServerOptions o;
   o.host = args.get("host", o.host);
   o.port = args.integer("port", o.port);
-  o.dbPath = args.require("db");
+  o.database = args.require("db");
+  o.dbConnections = args.integer("db-connections", o.dbConnections);
   o.contentDir = args.require("content");
   o.publicUrl = args.get("public-url");
   o.settingsFile = args.get("settings-file", o.settingsFile);
@@ -167,10 +173,10 @@ int accountCommand(int argc, char** argv) {
   if (argc < 3) throw std::runtime_error("account needs a sub-command: add, disable or enable");
   std::string sub = argv[2];
   Args args = parse(argc, argv, 3);
-  auto db = Database::open(args.require("db"));
   Catalog catalog;
   auto clock = makeSystemClock();
-  Store store(*db, catalog, *clock, "");
+  auto opened = openStore({args.require("db"), &catalog, clock.get(), "", 1});
+  Store& store = *opened;
   if (sub == "add") {
     std::string email = args.require("email");
     std::string key = args.has("no-key") ? "" : crypto::newSecret();
@@ -194,12 +200,21 @@ int accountCommand(int argc, char** argv) {
 // reads "now" from the same file as a test server does.
 int outboxCommand(int argc, char** argv) {
   Args args = parse(argc, argv, 2);
-  auto db = Database::open(args.require("db"));
   Catalog catalog;
   auto clock = args.has("clock-file") ? makeFileClock(args.get("clock-file")) : makeSystemClock();
-  Store store(*db, catalog, *clock, "");
-  for (const auto& m : store.outbox())
+  auto store = openStore({args.require("db"), &catalog, clock.get(), "", 1});
+  for (const auto& m : store->outbox())
     std::cout << m.id << "\t" << isoUtc(m.createdAt) << "\t" << m.phone << "\t" << m.body << "\n";
+  return 0;
+}
+
+// Copies a SQLite store into an empty PostgreSQL database. Stop the servers on the SQLite file
+// first: the copy holds its write lock, so one still serving would answer errors meanwhile.
+int migrateCommand(int argc, char** argv) {
+  Args args = parse(argc, argv, 2);
+  CopyCounts n = copySqliteToPostgres(args.require("from"), args.require("to"));
+  std::cout << "copied " << n.accounts << " accounts, " << n.tokens << " tokens, " << n.gameStates
+            << " play states, " << n.collection << " collected pets, " << n.outbox << " outbox messages\n";
   return 0;
 }
 
@@ -228,15 +243,17 @@ int demoCommand(int argc, char** argv) {
 void usage() {
   std::cerr
       << "usage:\n"
-         "  fluzz-server serve --port N --db FILE --content DIR [--host H] [--public-url URL]\n"
+         "  fluzz-server serve --port N --db FILE|URI --content DIR [--host H] [--public-url URL]\n"
          "        [--achievement-key K] [--settings-file settings.json] [--clock-file F] [--threads N]\n"
          "        [--max-body BYTES] [--token-ttl-minutes N] [--sms outbox|failing] [--outbox-minutes N]\n"
          "        [--login-failures N] [--address-requests N] [--reminders N] [--starter-pet ID] [--quiet]\n"
-         "        [--housekeeping-seconds N]\n"
+         "        [--housekeeping-seconds N] [--db-connections N]\n"
          "  fluzz-server demo  (same options as serve)\n"
          "  fluzz-server account add --db FILE --email E [--phone P] [--nickname N] [--no-key]\n"
          "  fluzz-server account disable|enable --db FILE --email E\n"
-         "  fluzz-server outbox --db FILE [--clock-file F]\n";
+         "  fluzz-server outbox --db FILE [--clock-file F]\n"
+         "  fluzz-server migrate --from SQLITE-FILE --to postgresql://...\n"
+         "  (FILE: a SQLite file or a postgresql:// URI)\n";
 }
 
 }  // namespace
@@ -265,6 +282,7 @@ int main(int argc, char** argv) {
     if (command == "demo") return demoCommand(argc, argv);
     if (command == "account") return accountCommand(argc, argv);
     if (command == "outbox") return outboxCommand(argc, argv);
+    if (command == "migrate") return migrateCommand(argc, argv);
     usage();
     return 2;
   } catch (const std::exception& e) {

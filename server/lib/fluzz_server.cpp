@@ -9,6 +9,7 @@
 #include "lib/crypto.h"
 #include "lib/json_log.h"
 #include "lib/listen_socket.h"
+#include "lib/pg_connection.h"
 
 namespace fluzz::server {
 
@@ -80,20 +81,15 @@ void sendError(httplib::Response& res, int httpStatus, int code, const std::stri
   res.set_content(json{{"error_code", code}, {"error_message", message}}.dump(), "application/json");
 }
 
-FluzzServer::FluzzServer(ServerOptions options)
-    : _options(std::move(options)),
-      _accountFailures(std::max(1, _options.loginFailuresPerAccount), 15 * 60),
-      _addressRequests(std::max(1, _options.requestsPerAddress), 60),
-      _reminders(std::max(1, _options.remindersPerAccount), 3600) {
-  if (_options.dbPath.empty()) throw std::runtime_error("--db is required");
+FluzzServer::FluzzServer(ServerOptions options) : _options(std::move(options)) {
+  if (_options.database.empty()) throw std::runtime_error("--db is required");
   if (_options.contentDir.empty()) throw std::runtime_error("--content is required");
   if (_options.threads < 1) throw std::runtime_error("--threads must be at least 1");
   if (_options.outboxMinutes < 1) throw std::runtime_error("--outbox-minutes must be at least 1");
   if (_options.housekeepingSeconds < 1) throw std::runtime_error("--housekeeping-seconds must be at least 1");
+  if (_options.dbConnections < 1) throw std::runtime_error("--db-connections must be at least 1");
   setLogEnabled(_options.requestLog);
   _clock = _options.clockFile.empty() ? makeSystemClock() : makeFileClock(_options.clockFile);
-  _db = Database::open(_options.dbPath);
-
   std::vector<std::string> warnings;
   auto tableDir = ContentHost(_options.contentDir, _options.settingsFile, "").tableDir();
   if (tableDir.empty()) warnings.push_back("no catalog found under " + _options.contentDir);
@@ -104,7 +100,14 @@ FluzzServer::FluzzServer(ServerOptions options)
                        {"game_times", _catalog.gameTimes.size()},
                        {"achievements", _catalog.achievements.size()}});
 
-  _store = std::make_unique<Store>(*_db, _catalog, *_clock, _options.starterPet);
+  _store =
+      openStore({_options.database, &_catalog, _clock.get(), _options.starterPet, _options.dbConnections});
+  _accountFailures =
+      _store->rateLimit("login_failures", std::max(1, _options.loginFailuresPerAccount), 15 * 60);
+  _addressRequests = _store->rateLimit("address_requests", std::max(1, _options.requestsPerAddress), 60);
+  _reminders = _store->rateLimit("reminders", std::max(1, _options.remindersPerAccount), 3600);
+  logEvent("store", {{"kind", isPostgresUri(_options.database) ? "postgresql" : "sqlite"},
+                     {"rate_limits", _store->sharesRateLimits() ? "shared" : "this process"}});
   housekeeping();  // messages that expired while the server was down
   if (_options.smsSender == "outbox")
     _sms = std::make_unique<OutboxSmsSender>(*_store, static_cast<int64_t>(_options.outboxMinutes) * 60);
@@ -159,6 +162,8 @@ void FluzzServer::stop() {
 void FluzzServer::housekeeping() {
   int dropped = _store->purgeOutbox();
   if (dropped > 0) logEvent("sms_outbox_expired", {{"rows", dropped}});
+  int64_t now = _clock->nowSeconds();
+  for (auto* limit : {_accountFailures.get(), _addressRequests.get(), _reminders.get()}) limit->sweep(now);
 }
 
 void FluzzServer::routes() {
@@ -239,7 +244,7 @@ void FluzzServer::loginAppKey(const httplib::Request& req, httplib::Response& re
   // Every attempt takes a slot of the account's limit before its key is checked, in the same
   // step as the check, so parallel attempts cannot all pass while the first is still hashing.
   // A right key gives the slots back.
-  if (!_addressRequests.tryAcquire(req.remote_addr, now) || !_accountFailures.tryAcquire(accountKey, now)) {
+  if (!_addressRequests->tryAcquire(req.remote_addr, now) || !_accountFailures->tryAcquire(accountKey, now)) {
     sendError(res, 429, kTooManyAttempts, "too many attempts; try again later");
     return;
   }
@@ -254,7 +259,7 @@ void FluzzServer::loginAppKey(const httplib::Request& req, httplib::Response& re
     sendError(res, 401, kWrongKey, "wrong app key");
     return;
   }
-  _accountFailures.clear(accountKey);
+  _accountFailures->clear(accountKey);
   if (crypto::appKeyHashIsOutdated(account->keyHash) &&
       _store->replaceKeyHash(account->id, account->keyHash, crypto::hashAppKey(appKey)))
     logEvent("key_hash_upgraded", {{"account_id", account->id}});
@@ -285,23 +290,18 @@ void FluzzServer::verifyToken(const httplib::Request& req, httplib::Response& re
     case TokenState::valid:
       break;
   }
-  auto account = _store->findAccountById(lookup.accountId);
-  if (!account) {
-    sendError(res, 401, kTokenExpired, "token expired or unknown");
-    return;
-  }
-  if (!account->enabled) {
+  if (!lookup.account.enabled) {
     sendError(res, 403, kAccountDisabled, "account disabled");
     return;
   }
-  sendJson(res, accountJson(*account, token, lookup.expiresAt));
+  sendJson(res, accountJson(lookup.account, token, lookup.expiresAt));
 }
 
 void FluzzServer::sendAppKey(const httplib::Request& req, httplib::Response& res) {
   auto body = readFields(req, res, {{"account", kMaxEmail}, {"phone", kMaxPhone}});
   if (!body) return;
   int64_t now = _clock->nowSeconds();
-  if (!_addressRequests.tryAcquire(req.remote_addr, now)) {
+  if (!_addressRequests->tryAcquire(req.remote_addr, now)) {
     sendError(res, 429, kTooManyAttempts, "too many attempts; try again later");
     return;
   }
@@ -326,7 +326,7 @@ void FluzzServer::sendAppKey(const httplib::Request& req, httplib::Response& res
     sendError(res, 403, kAccountDisabled, "account disabled");
     return;
   }
-  if (!_reminders.tryAcquire(account->id, now)) {
+  if (!_reminders->tryAcquire(account->id, now)) {
     sendError(res, 429, kTooManyAttempts, "too many key reminders; try again later");
     return;
   }
@@ -360,16 +360,11 @@ std::optional<AccountRecord> FluzzServer::authorise(const httplib::Request& req,
     sendError(res, 401, kTokenExpired, "token expired or unknown");
     return std::nullopt;
   }
-  auto account = _store->findAccountById(lookup.accountId);
-  if (!account) {
-    sendError(res, 401, kTokenExpired, "token expired or unknown");
-    return std::nullopt;
-  }
-  if (!account->enabled) {
+  if (!lookup.account.enabled) {
     sendError(res, 403, kAccountDisabled, "account disabled");
     return std::nullopt;
   }
-  return account;
+  return std::move(lookup.account);
 }
 
 json FluzzServer::userInfoJson(const AccountRecord& account, const PlayState& s, int64_t lastUpdate) const {

@@ -10,7 +10,6 @@
 #include "lib/achievement_page.h"
 #include "lib/catalog.h"
 #include "lib/content_host.h"
-#include "lib/database.h"
 #include "lib/rate_limiter.h"
 #include "lib/server_clock.h"
 #include "lib/sms_sender.h"
@@ -29,8 +28,9 @@ class HttpListener final : public httplib::Server {
 // Everything `serve` can be told. Checked once by FluzzServer's constructor.
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0: any free port (see FluzzServer::port)
-  std::string dbPath;
+  int port = 8080;        // 0: any free port (see FluzzServer::port)
+  std::string database;   // a SQLite file path, or a postgresql:// URI
+  int dbConnections = 8;  // PostgreSQL connections of this process (request threads share them)
   std::string contentDir;
   std::string publicUrl;                       // empty: http://<host>:<port>
   std::string settingsFile = "settings.json";  // inside contentDir
@@ -65,8 +65,8 @@ class FluzzServer {
   bool run();
   // Safe from any thread, including a signal-watching one.
   void stop();
-  // Periodic upkeep: drops outbox messages past their time. Safe from any thread; the caller
-  // decides the period (`serve` runs it once a minute).
+  // Periodic upkeep: drops outbox messages past their time and idle rate-limit windows. Safe from any thread;
+  // the caller decides the period (`serve` runs it once a minute).
   void housekeeping();
 
   int port() const { return _port; }
@@ -92,15 +92,16 @@ class FluzzServer {
 
   ServerOptions _options;
   std::unique_ptr<ServerClock> _clock;
-  std::unique_ptr<Database> _db;
   Catalog _catalog;
   std::unique_ptr<Store> _store;
   std::unique_ptr<SmsSender> _sms;
   std::unique_ptr<ContentHost> _content;
   std::unique_ptr<AchievementPage> _achievements;
-  RateLimiter _accountFailures;  // sign-in attempts without the right key, per e-mail
-  RateLimiter _addressRequests;  // sign-in and key-reminder requests, per client address
-  RateLimiter _reminders;        // key reminders, per account
+  // Held in the store's database when it shares them between processes (PostgreSQL), in this
+  // process otherwise. Declared after _store, which they may use.
+  std::unique_ptr<RateLimit> _accountFailures;  // sign-in attempts without the right key, per e-mail
+  std::unique_ptr<RateLimit> _addressRequests;  // sign-in and key-reminder requests, per client address
+  std::unique_ptr<RateLimit> _reminders;        // key reminders, per account
   HttpListener _http;
   int _listenFd = -1;    // handed to _http; closed by it once run() has started
   bool _served = false;  // run() was called

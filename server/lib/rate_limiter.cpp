@@ -33,6 +33,11 @@ void RateLimiter::clear(const std::string& key) {
   _events.erase(key);
 }
 
+void RateLimiter::sweep(int64_t now) {
+  std::lock_guard lock(_mutex);
+  evictIdle(now);
+}
+
 size_t RateLimiter::size() {
   std::lock_guard lock(_mutex);
   return _events.size();

@@ -9,20 +9,33 @@
 
 namespace fluzz::server {
 
-// Sliding-window limit per key (an account or a client address), in server seconds.
-// Thread-safe: each call is one step under one lock, so parallel callers can never both take
-// the last free slot. Kept in memory: a restart forgets the windows, which only ever loosens a
-// limit.
-class RateLimiter {
+// Sliding-window limit per key (an account or a client address), in server seconds: at most
+// `limit` slots per key inside any window of `windowSeconds` ending now. Implementations are
+// thread-safe and take a slot in one step with the check, so parallel callers can never both
+// take the last free slot.
+class RateLimit {
+ public:
+  virtual ~RateLimit() = default;
+  // Takes a slot for `key` at `now` and answers true, or answers false (taking nothing) when the
+  // key already holds `limit` slots inside the window ending at `now`.
+  virtual bool tryAcquire(const std::string& key, int64_t now) = 0;
+  // Gives back every slot of `key`.
+  virtual void clear(const std::string& key) = 0;
+  // Drops the keys without a slot inside the window ending at `now`.
+  virtual void sweep(int64_t now) = 0;
+};
+
+// The in-process limit: one table in memory, under one lock. A restart forgets the windows,
+// which only ever loosens a limit; several processes each keep their own (see the store that
+// hands these out).
+class RateLimiter final : public RateLimit {
  public:
   RateLimiter(int limit, int64_t windowSeconds) : _limit(limit), _window(windowSeconds) {}
 
-  // Takes a slot for `key` at `now` and answers true, or answers false (taking nothing) when the
-  // key already holds `limit` slots inside the window ending at `now`. Since refused calls are
-  // not recorded, a key never holds more than `limit` entries.
-  bool tryAcquire(const std::string& key, int64_t now);
-  // Gives back every slot of `key`.
-  void clear(const std::string& key);
+  // Since refused calls are not recorded, a key never holds more than `limit` entries.
+  bool tryAcquire(const std::string& key, int64_t now) override;
+  void clear(const std::string& key) override;
+  void sweep(int64_t now) override;
   // Keys currently held. Keys without a slot inside the window are dropped as the table grows,
   // so this stays within a small multiple of the keys active in one window.
   size_t size();

@@ -1,317 +1,55 @@
 #include "lib/store.h"
 
 #include <algorithm>
-#include <set>
 
-#include "lib/crypto.h"
+#include "lib/pg_connection.h"
+#include "lib/pg_store.h"
+#include "lib/sqlite_store.h"
 
 namespace fluzz::server {
 
-namespace {
-
-AccountRecord readAccount(const Statement& st) {
-  AccountRecord a;
-  a.id = st.text(0);
-  a.email = st.text(1);
-  a.phone = st.text(2);
-  a.nickname = st.text(3);
-  a.app = st.text(4);
-  a.enabled = st.int64(5) != 0;
-  a.keyHash = st.text(6);
-  a.createdAt = st.text(7);
-  a.updatedAt = st.text(8);
-  return a;
+std::unique_ptr<Store> openStore(const StoreDef& def) {
+  if (!def.catalog || !def.clock) throw std::logic_error("openStore needs a catalog and a clock");
+  if (def.db.empty()) throw DatabaseError("no database given");
+  if (isPostgresUri(def.db))
+    return std::make_unique<PgStore>(def.db, std::max(1, def.connections), *def.catalog, *def.clock,
+                                     def.starterPet);
+  return std::make_unique<SqliteStore>(Database::open(def.db), *def.catalog, *def.clock, def.starterPet);
 }
 
-constexpr const char* kAccountColumns =
-    "SELECT id, email, phone, nickname, app, enabled, key_hash, created_at, updated_at FROM accounts ";
-
-}  // namespace
-
-Store::Store(Database& db, const Catalog& catalog, const ServerClock& clock, std::string starterPet)
-    : _db(db),
-      _catalog(catalog),
-      _clock(clock),
-      _starterPet(std::move(starterPet)),
-      _random(std::random_device{}()) {}
-
-std::optional<AccountRecord> Store::findAccountByEmail(const std::string& email) {
-  return _db.run([&](Connection& c) -> std::optional<AccountRecord> {
-    auto st = c.prepare(std::string(kAccountColumns) + "WHERE email = ?1");
-    st.bind(1, email);
-    if (!st.step()) return std::nullopt;
-    return readAccount(st);
-  });
-}
-
-std::optional<AccountRecord> Store::findAccountById(const std::string& id) {
-  return _db.run([&](Connection& c) -> std::optional<AccountRecord> {
-    auto st = c.prepare(std::string(kAccountColumns) + "WHERE id = ?1");
-    st.bind(1, id);
-    if (!st.step()) return std::nullopt;
-    return readAccount(st);
-  });
-}
-
-std::string Store::pickStarter(int64_t now) const {
-  auto released = _catalog.releasedPetIds(now);
-  if (std::find(released.begin(), released.end(), _starterPet) != released.end()) return _starterPet;
+std::string pickStarterPet(const Catalog& catalog, const std::string& preferred, int64_t now) {
+  auto released = catalog.releasedPetIds(now);
+  if (std::find(released.begin(), released.end(), preferred) != released.end()) return preferred;
   return released.empty() ? std::string() : released.front();
 }
 
-void Store::ensureGameState(Connection& c, const std::string& accountId, int64_t now) {
-  auto st = c.prepare(
-      "INSERT OR IGNORE INTO game_state (account_id, last_accumulate_id, last_count_at, last_update) "
-      "VALUES (?1, ?2, ?3, ?3)");
-  st.bind(1, accountId).bind(2, _catalog.firstGameTimeId()).bind(3, now).run();
-  if (c.changes() == 0) return;
-  std::string starter = pickStarter(now);
-  if (starter.empty()) return;
-  auto pet = c.prepare(
-      "INSERT OR IGNORE INTO collection (account_id, collect_id, acquired_at, is_new) VALUES (?1, ?2, ?3, "
-      "0)");
-  pet.bind(1, accountId).bind(2, starter).bind(3, now).run();
+TokenState tokenStateOf(bool replaced, int64_t expiresAt, int64_t now) {
+  if (replaced) return TokenState::replaced;
+  return expiresAt <= now ? TokenState::expired : TokenState::valid;
 }
 
-std::optional<AccountRecord> Store::createAccount(const std::string& email, const std::string& phone,
-                                                  const std::string& nickname, const std::string& keyHash) {
-  int64_t now = _clock.nowSeconds();
-  std::string stamp = isoUtc(now);
-  std::string id = crypto::toHex(crypto::randomBytes(12));
-  bool created = _db.run([&](Connection& c) {
-    return c.transaction([&] {
-      auto st = c.prepare(
-          "INSERT OR IGNORE INTO accounts (id, email, phone, nickname, key_hash, created_at, updated_at) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)");
-      st.bind(1, id).bind(2, email).bind(3, phone).bind(4, nickname).bind(5, keyHash).bind(6, stamp).run();
-      // The game state and starter pet come with the first game request, from the catalog the
-      // serving process has loaded.
-      return c.changes() > 0;
-    });
-  });
-  if (!created) return std::nullopt;
-  return findAccountById(id);
-}
-
-bool Store::setEnabled(const std::string& email, bool enabled) {
-  std::string stamp = isoUtc(_clock.nowSeconds());
-  return _db.run([&](Connection& c) {
-    auto st = c.prepare("UPDATE accounts SET enabled = ?1, updated_at = ?2 WHERE email = ?3");
-    st.bind(1, enabled ? 1 : 0).bind(2, stamp).bind(3, email).run();
-    return c.changes() > 0;
-  });
-}
-
-void Store::setKeyHash(const std::string& accountId, const std::string& keyHash) {
-  std::string stamp = isoUtc(_clock.nowSeconds());
-  _db.run([&](Connection& c) {
-    auto st = c.prepare("UPDATE accounts SET key_hash = ?1, updated_at = ?2 WHERE id = ?3");
-    st.bind(1, keyHash).bind(2, stamp).bind(3, accountId).run();
-  });
-}
-
-bool Store::replaceKeyHash(const std::string& accountId, const std::string& oldHash,
-                           const std::string& newHash) {
-  return _db.run([&](Connection& c) {
-    auto st = c.prepare("UPDATE accounts SET key_hash = ?1 WHERE id = ?2 AND key_hash = ?3");
-    st.bind(1, newHash).bind(2, accountId).bind(3, oldHash).run();
-    return c.changes() > 0;
-  });
-}
-
-void Store::issueToken(const std::string& accountId, const std::string& tokenHash, int64_t expiresAt) {
-  int64_t now = _clock.nowSeconds();
-  _db.run([&](Connection& c) {
-    c.transaction([&] {
-      auto old = c.prepare("UPDATE tokens SET replaced = 1 WHERE account_id = ?1 AND replaced = 0");
-      old.bind(1, accountId).run();
-      // Tokens long past their expiry answer "unknown" just as well; keep the table small.
-      auto purge = c.prepare("DELETE FROM tokens WHERE account_id = ?1 AND expires_at < ?2");
-      purge.bind(1, accountId).bind(2, now - 30 * 24 * 3600).run();
-      auto st =
-          c.prepare("INSERT INTO tokens (hash, account_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
-      st.bind(1, tokenHash).bind(2, accountId).bind(3, now).bind(4, expiresAt).run();
-    });
-  });
-}
-
-TokenLookup Store::findToken(const std::string& tokenHash) {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    TokenLookup lookup;
-    auto st = c.prepare("SELECT account_id, expires_at, replaced FROM tokens WHERE hash = ?1");
-    st.bind(1, tokenHash);
-    if (!st.step()) return lookup;
-    lookup.accountId = st.text(0);
-    lookup.expiresAt = st.int64(1);
-    if (st.int64(2) != 0)
-      lookup.state = TokenState::replaced;
-    else if (lookup.expiresAt <= now)
-      lookup.state = TokenState::expired;
-    else
-      lookup.state = TokenState::valid;
-    return lookup;
-  });
-}
-
-static PlayState readPlayState(Connection& c, const std::string& accountId, int64_t* lastUpdate,
-                               bool* found = nullptr) {
-  auto st = c.prepare(
-      "SELECT gacha_count, accumulate_minutes, last_incr_gacha, last_accumulate_id, last_count_at, "
-      "last_update "
-      "FROM game_state WHERE account_id = ?1");
-  st.bind(1, accountId);
-  PlayState s;
-  bool hasRow = st.step();
-  if (found) *found = hasRow;
-  if (hasRow) {
-    s.gachaCount = st.int64(0);
-    s.accumulateMinutes = st.int64(1);
-    s.lastIncrGacha = st.int64(2);
-    s.lastAccumulateId = st.int64(3);
-    s.lastCountAt = st.int64(4);
-    if (lastUpdate) *lastUpdate = st.int64(5);
+std::vector<CollectionEntry> listCollection(const Catalog& catalog, int64_t now,
+                                            const std::vector<CollectionEntry>& owned) {
+  std::vector<CollectionEntry> out;
+  std::set<std::string> listed;
+  for (const auto& id : catalog.releasedPetIds(now)) {
+    auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& e) { return e.collectId == id; });
+    out.push_back(it != owned.end() ? *it : CollectionEntry{id, false, 0, false});
+    listed.insert(id);
   }
-  return s;
+  for (const auto& e : owned)
+    if (!listed.count(e.collectId)) out.push_back(e);
+  return out;
 }
 
-PlayState Store::playState(const std::string& accountId, int64_t* lastUpdate) {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    bool found = false;
-    PlayState state = readPlayState(c, accountId, lastUpdate, &found);
-    if (found) return state;
-    ensureGameState(c, accountId, now);
-    return readPlayState(c, accountId, lastUpdate, nullptr);
-  });
-}
-
-Store::CountResult Store::count(const std::string& accountId) {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    return c.transaction([&] {
-      ensureGameState(c, accountId, now);
-      CountResult result;
-      result.state = readPlayState(c, accountId, nullptr);
-      result.outcome = applyCount(result.state, now, _catalog);
-      const PlayState& s = result.state;
-      auto st = c.prepare(
-          "UPDATE game_state SET gacha_count = ?1, accumulate_minutes = ?2, last_incr_gacha = ?3, "
-          "last_accumulate_id = ?4, last_count_at = ?5, last_update = ?6 WHERE account_id = ?7");
-      st.bind(1, s.gachaCount)
-          .bind(2, s.accumulateMinutes)
-          .bind(3, s.lastIncrGacha)
-          .bind(4, s.lastAccumulateId)
-          .bind(5, s.lastCountAt)
-          .bind(6, now)
-          .bind(7, accountId)
-          .run();
-      return result;
-    });
-  });
-}
-
-std::vector<CollectionEntry> Store::collection(const std::string& accountId) {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    return c.transaction([&] {
-      ensureGameState(c, accountId, now);
-      std::vector<CollectionEntry> owned;
-      {
-        auto st = c.prepare("SELECT collect_id, acquired_at, is_new FROM collection WHERE account_id = ?1");
-        st.bind(1, accountId);
-        while (st.step()) owned.push_back({st.text(0), true, st.int64(1), st.int64(2) != 0});
-      }
-      std::vector<CollectionEntry> out;
-      std::set<std::string> listed;
-      for (const auto& id : _catalog.releasedPetIds(now)) {
-        auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& e) { return e.collectId == id; });
-        out.push_back(it != owned.end() ? *it : CollectionEntry{id, false, 0, false});
-        listed.insert(id);
-      }
-      for (const auto& e : owned)
-        if (!listed.count(e.collectId)) out.push_back(e);
-      auto clear = c.prepare("UPDATE collection SET is_new = 0 WHERE account_id = ?1 AND is_new = 1");
-      clear.bind(1, accountId).run();
-      return out;
-    });
-  });
-}
-
-DrawOutcome Store::draw(const std::string& accountId) {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    return c.transaction([&] {
-      ensureGameState(c, accountId, now);
-      DrawOutcome outcome;
-      PlayState state = readPlayState(c, accountId, nullptr);
-      if (state.gachaCount < 1) {
-        outcome.message = "no draw ticket";
-        return outcome;
-      }
-      std::set<std::string> owned;
-      {
-        auto st = c.prepare("SELECT collect_id FROM collection WHERE account_id = ?1");
-        st.bind(1, accountId);
-        while (st.step()) owned.insert(st.text(0));
-      }
-      std::vector<std::string> candidates;
-      for (const auto& id : _catalog.releasedPetIds(now))
-        if (!owned.count(id)) candidates.push_back(id);
-      if (candidates.empty()) {
-        outcome.message = "every pet is already collected";
-        return outcome;
-      }
-      std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
-      std::string petId = candidates[pick(_random)];
-      auto spend = c.prepare(
-          "UPDATE game_state SET gacha_count = gacha_count - 1, last_update = ?1 "
-          "WHERE account_id = ?2 AND gacha_count > 0");
-      spend.bind(1, now).bind(2, accountId).run();
-      if (c.changes() != 1) throw DatabaseError("ticket vanished inside a transaction");
-      auto add = c.prepare(
-          "INSERT INTO collection (account_id, collect_id, acquired_at, is_new) VALUES (?1, ?2, ?3, 1)");
-      add.bind(1, accountId).bind(2, petId).bind(3, now).run();
-      outcome.success = true;
-      outcome.petId = petId;
-      return outcome;
-    });
-  });
-}
-
-static int deleteExpiredOutbox(Connection& c, int64_t now) {
-  auto st = c.prepare("DELETE FROM sms_outbox WHERE expires_at <= ?1");
-  st.bind(1, now).run();
-  return c.changes();
-}
-
-int64_t Store::addOutbox(const std::string& phone, const std::string& body, int64_t keepSeconds) {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    return c.transaction([&] {
-      deleteExpiredOutbox(c, now);
-      auto st =
-          c.prepare("INSERT INTO sms_outbox (phone, body, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
-      st.bind(1, phone).bind(2, body).bind(3, now).bind(4, now + keepSeconds).run();
-      return c.lastInsertRowId();
-    });
-  });
-}
-
-std::vector<OutboxMessage> Store::outbox() {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) {
-    deleteExpiredOutbox(c, now);
-    std::vector<OutboxMessage> out;
-    auto st = c.prepare("SELECT id, phone, body, created_at, expires_at FROM sms_outbox ORDER BY id");
-    while (st.step()) out.push_back({st.int64(0), st.text(1), st.text(2), st.int64(3), st.int64(4)});
-    return out;
-  });
-}
-
-int Store::purgeOutbox() {
-  int64_t now = _clock.nowSeconds();
-  return _db.run([&](Connection& c) { return deleteExpiredOutbox(c, now); });
+std::string pickDrawnPet(const Catalog& catalog, int64_t now, const std::set<std::string>& owned,
+                         std::mt19937_64& random) {
+  std::vector<std::string> candidates;
+  for (const auto& id : catalog.releasedPetIds(now))
+    if (!owned.count(id)) candidates.push_back(id);
+  if (candidates.empty()) return {};
+  std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
+  return candidates[pick(random)];
 }
 
 }  // namespace fluzz::server

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "lib/catalog.h"
 #include "lib/database.h"
 #include "lib/play_time.h"
+#include "lib/rate_limiter.h"
 #include "lib/server_clock.h"
 
 namespace fluzz::server {
@@ -31,6 +34,7 @@ struct TokenLookup {
   TokenState state = TokenState::unknown;
   std::string accountId;
   int64_t expiresAt = 0;
+  AccountRecord account;  // the token's account, read in the same step (unless unknown)
 };
 
 struct CollectionEntry {
@@ -54,59 +58,93 @@ struct OutboxMessage {
   int64_t expiresAt = 0;
 };
 
-// The server's data operations. Each public call is one trip through the database's serialised
-// path; calls that change several rows do so in one transaction.
+// The server's data operations, the same on every kind of database. Each call is one
+// consistent step: calls that change several rows do so in one transaction, and calls that
+// read and then write a row hold it against other callers (threads here or other server
+// processes on the same database) in between. Thread-safe.
 class Store {
  public:
-  Store(Database& db, const Catalog& catalog, const ServerClock& clock, std::string starterPet);
+  virtual ~Store() = default;
 
   // --- accounts
-  std::optional<AccountRecord> findAccountByEmail(const std::string& email);
-  std::optional<AccountRecord> findAccountById(const std::string& id);
-  // Creates the account; nullopt when the e-mail is taken.
-  std::optional<AccountRecord> createAccount(const std::string& email, const std::string& phone,
-                                             const std::string& nickname, const std::string& keyHash);
-  bool setEnabled(const std::string& email, bool enabled);
-  void setKeyHash(const std::string& accountId, const std::string& keyHash);
+  virtual std::optional<AccountRecord> findAccountByEmail(const std::string& email) = 0;
+  virtual std::optional<AccountRecord> findAccountById(const std::string& id) = 0;
+  // Creates the account; nullopt when the e-mail is taken (ASCII letters compared without case).
+  virtual std::optional<AccountRecord> createAccount(const std::string& email, const std::string& phone,
+                                                     const std::string& nickname,
+                                                     const std::string& keyHash) = 0;
+  virtual bool setEnabled(const std::string& email, bool enabled) = 0;
+  virtual void setKeyHash(const std::string& accountId, const std::string& keyHash) = 0;
   // Rewrites the stored hash of the same key in a newer format: only while the account still
   // holds `oldHash` (a key reissued meanwhile stays), and without touching `updated_at`, since
   // the key itself did not change. True when the row was rewritten.
-  bool replaceKeyHash(const std::string& accountId, const std::string& oldHash, const std::string& newHash);
+  virtual bool replaceKeyHash(const std::string& accountId, const std::string& oldHash,
+                              const std::string& newHash) = 0;
 
   // --- tokens (only their SHA-256 hashes are stored)
-  // Stores a new token and marks every older token of the account as replaced.
-  void issueToken(const std::string& accountId, const std::string& tokenHash, int64_t expiresAt);
-  TokenLookup findToken(const std::string& tokenHash);
+  // Stores a new token and marks every older token of the account as replaced. Sign-ins of one
+  // account that run at once take turns, so exactly the last one's token stays valid.
+  virtual void issueToken(const std::string& accountId, const std::string& tokenHash, int64_t expiresAt) = 0;
+  // The token's state with its account, in one trip to the database (every game request asks).
+  virtual TokenLookup findToken(const std::string& tokenHash) = 0;
 
   // --- game
-  PlayState playState(const std::string& accountId, int64_t* lastUpdate = nullptr);
+  // The player's state, created with the starter pet on the first call.
+  virtual PlayState playState(const std::string& accountId, int64_t* lastUpdate = nullptr) = 0;
   struct CountResult {
     CountOutcome outcome;
     PlayState state;
   };
-  CountResult count(const std::string& accountId);
+  virtual CountResult count(const std::string& accountId) = 0;
   // Every released catalog pet with its acquired flag, then owned pets the catalog no longer
   // lists. New-gain marks are cleared once they have been reported.
-  std::vector<CollectionEntry> collection(const std::string& accountId);
-  DrawOutcome draw(const std::string& accountId);
+  virtual std::vector<CollectionEntry> collection(const std::string& accountId) = 0;
+  virtual DrawOutcome draw(const std::string& accountId) = 0;
 
   // --- SMS outbox (its messages hold clear-text keys, so each row lives `keepSeconds` only)
   // Stores a message until now + keepSeconds, dropping the expired ones; answers its row id.
-  int64_t addOutbox(const std::string& phone, const std::string& body, int64_t keepSeconds);
+  virtual int64_t addOutbox(const std::string& phone, const std::string& body, int64_t keepSeconds) = 0;
   // The messages still within their time, after dropping the expired ones.
-  std::vector<OutboxMessage> outbox();
+  virtual std::vector<OutboxMessage> outbox() = 0;
   // Drops every message past its time; answers how many.
-  int purgeOutbox();
+  virtual int purgeOutbox() = 0;
 
- private:
-  void ensureGameState(Connection& c, const std::string& accountId, int64_t now);
-  std::string pickStarter(int64_t now) const;
-
-  Database& _db;
-  const Catalog& _catalog;
-  const ServerClock& _clock;
-  std::string _starterPet;
-  std::mt19937_64 _random;  // used under the database lock only
+  // --- request limits
+  // A sliding-window limit named `scope`. Whether it holds across server processes depends on
+  // the store: see sharesRateLimits().
+  virtual std::unique_ptr<RateLimit> rateLimit(const std::string& scope, int limit,
+                                               int64_t windowSeconds) = 0;
+  // True when the limits live in the database, so every process serving it shares them.
+  virtual bool sharesRateLimits() const = 0;
 };
+
+// What `openStore` needs beyond the database address.
+struct StoreDef {
+  std::string db;  // a SQLite file path, or a postgresql:// URI
+  const Catalog* catalog = nullptr;
+  const ServerClock* clock = nullptr;
+  std::string starterPet;
+  int connections = 8;  // PostgreSQL connections held by this process
+};
+
+// Opens the store `def.db` names and brings its schema up to date. Throws DatabaseError.
+std::unique_ptr<Store> openStore(const StoreDef& def);
+
+// Rules both stores share, kept here so that their answers cannot drift apart.
+inline constexpr const char* kNoTicket = "no draw ticket";
+inline constexpr const char* kAllCollected = "every pet is already collected";
+// A known token's state: replaced by a newer sign-in, else expired at `now`, else valid.
+TokenState tokenStateOf(bool replaced, int64_t expiresAt, int64_t now);
+// The collection answer from the owned pets (any order): released catalog pets in catalog
+// order, then owned pets the catalog no longer lists, in the order given.
+std::vector<CollectionEntry> listCollection(const Catalog& catalog, int64_t now,
+                                            const std::vector<CollectionEntry>& owned);
+// A random released pet outside `owned`; "" when the player owns every released pet.
+std::string pickDrawnPet(const Catalog& catalog, int64_t now, const std::set<std::string>& owned,
+                         std::mt19937_64& random);
+
+// The starter pet for a new player: `preferred` when released at `now`, else the first released
+// pet ("" when none is).
+std::string pickStarterPet(const Catalog& catalog, const std::string& preferred, int64_t now);
 
 }  // namespace fluzz::server

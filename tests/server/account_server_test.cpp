@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "lib/crypto.h"
-#include "lib/database.h"
 #include "server_fixture.h"
 
 namespace fluzz::server::testing {
@@ -54,8 +53,7 @@ TEST(AccountServer, EveryRejectionCarriesItsCode) {
   std::string key = server.addAccount("leo@example.org");
   std::string offKey = server.addAccount("off@example.org");
   ASSERT_EQ(
-      runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "off@example.org"})
-          .exitCode,
+      runServerCommand({"account", "disable", "--db", server.db(), "--email", "off@example.org"}).exitCode,
       0);
   const std::vector<BadRequest> cases = {
       {"unknown account", "/login/appkey", json{{"user", "nobody@example.org"}, {"appkey", key}}.dump(), 401,
@@ -133,7 +131,7 @@ TEST(AccountServer, DisablingAnAccountStopsItsTokens) {
   ServerProcess server;
   std::string key = server.addAccount("kim@example.org");
   std::string token = server.login("kim@example.org", key);
-  runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "kim@example.org"});
+  runServerCommand({"account", "disable", "--db", server.db(), "--email", "kim@example.org"});
   EXPECT_EQ(server.post("/verify/token", json{{"token", token}}.dump()).second["error_code"], 10009);
   EXPECT_EQ(server.get("/fzmates/user/info", token).second["error_code"], 10009);
 }
@@ -184,13 +182,9 @@ TEST(AccountServer, ParallelWrongKeysGetNoMoreTriesThanTheLimit) {
   EXPECT_FALSE(server.login("pat@example.org", key).empty());
 }
 
-std::string storedKeyHash(const std::filesystem::path& db, const std::string& email) {
-  auto database = Database::open(db.string());
-  return database->run([&](Connection& c) {
-    auto st = c.prepare("SELECT key_hash FROM accounts WHERE email = ?1");
-    st.bind(1, email);
-    return st.step() ? st.text(0) : std::string();
-  });
+std::string storedKeyHash(const std::string& db, const std::string& email) {
+  auto rows = queryDatabase(db, "SELECT key_hash FROM accounts WHERE email = $1", {email});
+  return rows.empty() ? std::string() : rows[0][0];
 }
 
 // Hashes written by earlier servers (many PBKDF2 rounds each) keep working, and the first sign-in
@@ -201,26 +195,18 @@ TEST(AccountServer, OlderKeyHashesMoveToTheCurrentFormatWhenNextVerified) {
   const std::string salt = crypto::randomBytes(16);
   const std::string old =
       "pbkdf2-sha256$1000$" + crypto::toHex(salt) + "$" + crypto::pbkdf2Hex(key, salt, 1000);
-  {
-    auto database = Database::open(server.dbPath().string());
-    database->run([&](Connection& c) {
-      c.prepare("UPDATE accounts SET key_hash = ?1 WHERE email = ?2")
-          .bind(1, old)
-          .bind(2, "ned@example.org")
-          .run();
-    });
-  }
+  queryDatabase(server.db(), "UPDATE accounts SET key_hash = $1 WHERE email = $2", {old, "ned@example.org"});
   EXPECT_EQ(server.post("/login/appkey", json{{"user", "ned@example.org"}, {"appkey", "guess"}}.dump())
                 .second["error_code"],
             10003);
-  EXPECT_EQ(storedKeyHash(server.dbPath(), "ned@example.org"), old);
+  EXPECT_EQ(storedKeyHash(server.db(), "ned@example.org"), old);
 
   EXPECT_FALSE(server.login("ned@example.org", key).empty());
-  std::string upgraded = storedKeyHash(server.dbPath(), "ned@example.org");
+  std::string upgraded = storedKeyHash(server.db(), "ned@example.org");
   EXPECT_EQ(upgraded.rfind("sha256$", 0), 0u) << upgraded;
   EXPECT_TRUE(crypto::verifyAppKey(key, upgraded));
   EXPECT_FALSE(server.login("ned@example.org", key).empty());
-  EXPECT_EQ(storedKeyHash(server.dbPath(), "ned@example.org"), upgraded);  // rewritten once
+  EXPECT_EQ(storedKeyHash(server.db(), "ned@example.org"), upgraded);  // rewritten once
   EXPECT_EQ(server.log().find(key), std::string::npos);
 }
 
@@ -269,7 +255,7 @@ TEST(AccountServer, KeyReminderIssuesANewKeyThroughTheOutbox) {
   ASSERT_EQ(status, 200) << body;
   EXPECT_EQ(body["success"], true);
 
-  auto outbox = runServerCommand({"outbox", "--db", server.dbPath().string()});
+  auto outbox = runServerCommand({"outbox", "--db", server.db()});
   ASSERT_EQ(outbox.exitCode, 0);
   const std::string marker = "Your Fluzz app key: ";
   size_t pos = outbox.out.find(marker);
@@ -294,18 +280,17 @@ struct OutboxRows {
   int count = 0;
   std::string bodies;
 };
-OutboxRows outboxRows(const std::filesystem::path& db) {
-  auto database = Database::open(db.string());
-  return database->run([](Connection& c) {
-    auto st = c.prepare("SELECT COUNT(*), COALESCE(group_concat(body, '|'), '') FROM sms_outbox");
-    st.step();
-    return OutboxRows{static_cast<int>(st.int64(0)), st.text(1)};
-  });
+OutboxRows outboxRows(const std::string& db) {
+  OutboxRows rows;
+  for (const auto& row : queryDatabase(db, "SELECT body FROM sms_outbox")) {
+    ++rows.count;
+    rows.bodies += row[0] + "|";
+  }
+  return rows;
 }
 
 std::string outboxListing(ServerProcess& server) {
-  return runServerCommand(
-             {"outbox", "--db", server.dbPath().string(), "--clock-file", (server.dir() / "clock").string()})
+  return runServerCommand({"outbox", "--db", server.db(), "--clock-file", (server.dir() / "clock").string()})
       .out;
 }
 
@@ -326,7 +311,7 @@ std::string remind(ServerProcess& server) {
 // outbox is read; never written to the log.
 TEST(AccountServer, OutboxMessagesLiveOnlyAsLongAsTheSettingSays) {
   TempDir keep;
-  const auto db = keep.path() / "fluzz.db";
+  const auto db = newDatabase(keep.path());
   std::string first;
   std::string second;
   {
@@ -372,7 +357,7 @@ TEST(AccountServer, OutboxMessagesLiveOnlyAsLongAsTheSettingSays) {
 
 TEST(OperatorCommands, OutboxRetentionMustBeAtLeastAMinute) {
   ServerProcess server;
-  auto result = runServerUntilExit({"serve", "--port", "0", "--db", server.dbPath().string(), "--content",
+  auto result = runServerUntilExit({"serve", "--port", "0", "--db", server.db(), "--content",
                                     (server.dir() / "content").string(), "--outbox-minutes", "0"},
                                    std::chrono::seconds(15));
   EXPECT_TRUE(result.exited);
@@ -393,13 +378,10 @@ TEST(AccountServer, AFailedSmsKeepsTheOldKey) {
 TEST(OperatorCommands, AccountCommandsRefuseDuplicatesAndUnknownAccounts) {
   ServerProcess server;
   server.addAccount("dup@example.org");
-  auto again =
-      runServerCommand({"account", "add", "--db", server.dbPath().string(), "--email", "DUP@example.org"});
+  auto again = runServerCommand({"account", "add", "--db", server.db(), "--email", "DUP@example.org"});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_EQ(again.out.find("app key"), std::string::npos);
-  EXPECT_EQ(runServerCommand({"account", "disable", "--db", server.dbPath().string(), "--email", "none@x.y"})
-                .exitCode,
-            1);
+  EXPECT_EQ(runServerCommand({"account", "disable", "--db", server.db(), "--email", "none@x.y"}).exitCode, 1);
   EXPECT_EQ(runServerCommand({"bogus"}).exitCode, 2);
 }
 
@@ -412,7 +394,7 @@ std::string bannerValue(const std::string& banner, const std::string& label) {
 
 TEST(OperatorCommands, DemoServesItsAccountAndReKeysItOnEachStart) {
   TempDir keep;
-  auto db = keep.path() / "demo.db";
+  auto db = newDatabase(keep.path());
   std::string firstKey;
   {
     ServerProcess demo({}, db, "demo");

@@ -192,7 +192,7 @@ TEST_F(GameServer, ParallelDrawsNeverOverspendOrUnlockTwice) {
 
 TEST(GameServerShutdown, SigtermStopsCleanlyAndKeepsCommittedWrites) {
   TempDir keep;
-  auto db = keep.path() / "kept.db";
+  auto db = newDatabase(keep.path());
   std::string key, pet;
   {
     ServerProcess server({}, db);

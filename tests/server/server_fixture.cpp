@@ -25,12 +25,13 @@ const std::string kBinary = std::string(FLUZZ_BIN_DIR) + "/fluzz-server";
 // Starts `program` (searched on PATH) with stdout on a pipe; answers the pid and the read end.
 std::pair<int, int> spawnProgram(const std::string& program, const std::vector<std::string>& args,
                                  const fs::path& stderrFile) {
+  // Close-on-exec, so neither end leaks into the program's own children (a daemon that a tool
+  // starts would otherwise hold the pipe open, and reading it would never end).
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, stderrFile.empty() ? "/dev/null" : stderrFile.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0644);
   std::vector<std::string> all = {program};
@@ -187,16 +188,15 @@ ExitResult runServerUntilExit(const std::vector<std::string>& args, std::chrono:
   return result;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs, fs::path dbPath,
-                             const std::string& command) {
-  _db = dbPath.empty() ? _dir.path() / "fluzz.db" : dbPath;
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string db, const std::string& command) {
+  _db = db.empty() ? newDatabase(_dir.path()) : std::move(db);
   writeContentTree(_dir.path() / "content");
   setClock(kStartTime);
   std::vector<std::string> args = {command,
                                    "--port",
                                    "0",
                                    "--db",
-                                   _db.string(),
+                                   _db,
                                    "--content",
                                    (_dir.path() / "content").string(),
                                    "--clock-file",
@@ -265,8 +265,7 @@ httplib::Client ServerProcess::client() const {
 }
 
 std::string ServerProcess::addAccount(const std::string& email, const std::string& phone, bool withKey) {
-  std::vector<std::string> args = {"account", "add", "--db",    _db.string(),
-                                   "--email", email, "--phone", phone};
+  std::vector<std::string> args = {"account", "add", "--db", _db, "--email", email, "--phone", phone};
   if (!withKey) args.push_back("--no-key");
   auto result = runServerCommand(args);
   EXPECT_EQ(result.exitCode, 0) << result.out;

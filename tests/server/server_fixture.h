@@ -32,6 +32,19 @@ class TempDir {
   std::filesystem::path _path;
 };
 
+// The store a test program runs against: SQLite files, or, when the environment variable
+// FLUZZ_TEST_DB is "postgresql", databases in a PostgreSQL cluster the program starts once in a
+// temporary folder (from the Debian postgresql package's initdb and pg_ctl, as a user other
+// than root) and stops at its end.
+bool testingPostgres();
+// A new, empty database for one test: a SQLite file inside `dir`, or a new database of the
+// cluster (its postgresql:// URI).
+std::string newDatabase(const std::filesystem::path& dir);
+// Runs one statement straight on `db` (a SQLite file or a PostgreSQL URI), with `$1`, `$2`...
+// bound to `params`; answers its rows as text (PostgreSQL booleans read "t"/"f").
+std::vector<std::vector<std::string>> queryDatabase(const std::string& db, const std::string& sql,
+                                                    const std::vector<std::string>& params = {});
+
 void writeFile(const std::filesystem::path& path, const std::string& text);
 std::string readFile(const std::filesystem::path& path);
 void writeContentTree(const std::filesystem::path& root);
@@ -54,11 +67,12 @@ struct ExitResult {
 // Runs the fluzz-server binary with `args` and waits at most `limit` for it to end by itself.
 ExitResult runServerUntilExit(const std::vector<std::string>& args, std::chrono::seconds limit);
 
-// One running `fluzz-server serve` with its own database, content tree and fake clock.
+// One running `fluzz-server serve` with its own content tree and fake clock, on a new database
+// of the program's store unless given one (from newDatabase, to share it or keep it).
 class ServerProcess {
  public:
   // `command` is "serve" or "demo"; what the process prints before its address is kept in banner().
-  explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::filesystem::path dbPath = {},
+  explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::string db = {},
                          const std::string& command = "serve");
   ~ServerProcess();
 
@@ -70,7 +84,8 @@ class ServerProcess {
   int pid() const { return _pid; }
   const std::string& banner() const { return _banner; }
   const std::filesystem::path& dir() const { return _dir.path(); }
-  std::filesystem::path dbPath() const { return _db; }
+  // The --db value: a SQLite file or a postgresql:// URI.
+  const std::string& db() const { return _db; }
   std::string log() const { return readFile(_dir.path() / "server.log"); }
 
   void setClock(int64_t seconds);
@@ -91,7 +106,7 @@ class ServerProcess {
 
  private:
   TempDir _dir;
-  std::filesystem::path _db;
+  std::string _db;
   std::string _url;
   std::string _banner;
   int _pid = -1;

@@ -38,7 +38,7 @@ TEST(StartUp, FailuresArePrintedAndEndTheProcess) {
        {"serve", "--port", port, "--db", freshDb, "--content", content},
        "cannot listen on 127.0.0.1:" + port + ": Address already in use"},
       {"port in use, demo on the same database",
-       {"demo", "--port", port, "--db", running.dbPath().string(), "--content", content},
+       {"demo", "--port", port, "--db", running.db(), "--content", content},
        "cannot listen on 127.0.0.1:" + port + ": Address already in use"},
       {"address this machine does not have",
        {"serve", "--host", "192.0.2.1", "--port", "0", "--db", freshDb, "--content", content},
@@ -55,6 +55,10 @@ TEST(StartUp, FailuresArePrintedAndEndTheProcess) {
       {"database folder missing",
        {"serve", "--port", "0", "--db", (other.path() / "none" / "x.db").string(), "--content", content},
        "cannot open database"},
+      {"database server unreachable, password in the address",
+       {"serve", "--port", "0", "--db", "postgresql://fluzz:hunter2@127.0.0.1:1/fluzz?connect_timeout=5",
+        "--content", content},
+       "cannot open database postgresql://fluzz:***@127.0.0.1:1/fluzz"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,6 +67,7 @@ TEST(StartUp, FailuresArePrintedAndEndTheProcess) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("fluzz-server: " + c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("listening on"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("hunter2"), std::string::npos) << "a database password was printed";
   }
 
   // The running server still has its port and its demo key.
