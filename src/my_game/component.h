@@ -37,6 +37,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void update(double dt) { (void)dt; }
   // Draws in the component's own frame (world units); children draw after their parent.
   virtual void render(QPainter& painter) { (void)painter; }
+  // Whether the game must keep stepping for this component (it moves, animates or keeps time).
+  // A game whose components all answer false, with nothing queued, lets its frame loop stop.
+  virtual bool needsSteps() const { return true; }
 
   void add(std::shared_ptr<Component> child);
   // Takes the child out of this component (deferred while mounted). Unknown children are ignored.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "my_game/component.h"
+#include "utils/change_notifier.h"
 
 namespace fluzz {
 
@@ -62,9 +63,19 @@ class Game : public Component {
   double secondsUntilNextStep() const;
   // Runs `work` before the physics world steps again, in order of arrival: for work asked for
   // inside a step that must not wait for the end of the frame when the frame runs more steps.
-  void beforeNextStep(std::function<void()> work) { _beforeNextStep.push_back(std::move(work)); }
+  void beforeNextStep(std::function<void()> work) {
+    _beforeNextStep.push_back(std::move(work));
+    wake();
+  }
   // Applies queued additions and removals now.
   void processLifecycle();
+  // Whether the next frame has work: a component that needs steps, a component arriving or
+  // queued, work waiting for the next step or the end of the frame. When not, the frame loop may
+  // stop until the wake handler is called.
+  bool needsSteps() const override;
+  // Called when work arrives that needs steps (a component queued, work for the next step or
+  // the end of the frame), so a stopped frame loop starts again. One handler; the frame driver's.
+  void setWakeHandler(std::function<void()> handler) { _wakeHandler = std::move(handler); }
   // Draws every component, scaled by the camera zoom. With `dirty` (logical pixels) components
   // that report a drawn box outside it are skipped.
   void renderGame(QPainter& painter, const QRegion* dirty = nullptr);
@@ -92,11 +103,16 @@ class Game : public Component {
 
   void queue(Component* parent, std::shared_ptr<Component> child, bool add);
   void runStep();
+  void wake() {
+    if (_wakeHandler) _wakeHandler();
+  }
 
   JointGoodbye _jointGoodbye;
   std::unique_ptr<b2World> _world;
   std::vector<Pending> _pending;
   std::vector<std::function<void()>> _beforeNextStep;
+  std::function<void()> _wakeHandler;
+  Subscription _frameWork;  // end-of-frame callbacks queued wake the loop
   double _unsteppedSeconds = 0;  // frame time not yet covered by a step
   int _lastStepCount = 0;
   qint64 _lastPhysicsNs = 0;
