@@ -96,6 +96,12 @@ void Game::tick(double frameSeconds) {
   if (_unsteppedSeconds >= kStep - kStepSlack) _unsteppedSeconds = 0;
 }
 
+int Game::stepsPerFrame() const {
+  const bool fast = std::any_of(_children.begin(), _children.end(),
+                                [](const std::shared_ptr<Component>& c) { return c->isMounted() && c->movesFast(); });
+  return fast ? 1 : kCalmStepsPerFrame;
+}
+
 double Game::secondsUntilNextStep() const {
   return std::max(kStep - kStepSlack - _unsteppedSeconds, 0.0);
 }

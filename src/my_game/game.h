@@ -57,6 +57,14 @@ class Game : public Component {
   // The time joins what was left over from earlier frames and every whole step it holds runs,
   // up to kMaxStepsPerFrame.
   void tick(double frameSeconds);
+  // Steps per drawn frame while no component moves fast: calm pets (idling, walking) are drawn
+  // 30 times a second while the physics keeps its 60 steps; their animation is sampled at the
+  // frames. Something fast on screen (thrown, dragged, falling) brings every step's frame back.
+  static constexpr int kCalmStepsPerFrame = 2;
+  // kCalmStepsPerFrame, or 1 while a component moves fast.
+  int stepsPerFrame() const;
+  // Frame time still needed before the next frame is due, in seconds (0 when it already is).
+  double secondsUntilNextFrame() const { return secondsUntilNextStep() + (stepsPerFrame() - 1) * kStep; }
   // Steps run by the last tick.
   int lastStepCount() const { return _lastStepCount; }
   // Frame time still needed before the next step is due, in seconds (0 when it already is).
@@ -129,6 +137,9 @@ class BodyComponent : public Component {
   // The drawn box of the component in logical pixels, or an empty rectangle when it draws
   // nothing; used to repaint only what changed.
   virtual QRectF drawnBox() const { return {}; }
+  // Changes whenever what the component draws changes (pose, place, colours); equal stamps at
+  // two frames mean the same picture, which need not be drawn again.
+  virtual uint64_t drawnStamp() const { return 0; }
 
  protected:
   b2Body* frameBody() const override { return _body; }

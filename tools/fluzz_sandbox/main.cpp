@@ -5,7 +5,8 @@
 //       Esc quits; press, click, drag, throw and hover the pets with the mouse (through the same
 //       pointer overlays as the program).
 //   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
-//       F frames of 1/60 s on a manual clock, painted into an image; prints the mean and the
+//       F frames on a manual clock (one or two steps of 1/60 s each, as the game asks; with
+//       --every-step always one), painted into an image; prints the mean and the
 //       99th percentile of the frame cost split into physics, logic and painting (over all
 //       frames, and over those after the first two seconds, when every pet has finished
 //       appearing), and the resident memory; --image FILE saves the last frame.
@@ -114,7 +115,7 @@ struct Stats {
   }
 };
 
-int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
+int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, bool everyStep) {
   auto clock = std::make_shared<ManualClock>();
   Clock::install(clock);
   ScreenNotify screen;
@@ -134,15 +135,20 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
   Stats physics, logic, paint, total, settled;
   // The appearing effect (1.5 s, as much painting again as the pet itself) is over by then.
   const int settledFrom = 120;
-  const double dt = 1.0 / 60;
+  int steps = 0;
+  long paintedFrames = 0;
   for (int f = 0; f < frames; ++f) {
-    clock->advanceMs(16);
-    if (f % 4 == 0) clock->advanceMs(1);  // 16.75 ms on average: close to 60 frames per second
-    view.tick(dt);
+    const int n = everyStep ? 1 : view.stepsPerFrame();
+    for (int i = 0; i < n; ++i, ++steps) {
+      clock->advanceMs(16);
+      if (steps % 4 == 0) clock->advanceMs(1);  // 16.75 ms on average: close to 60 steps per second
+    }
+    view.tick(n * Game::kStep);
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
     const QRegion region = dirty.collect(view);
+    if (!region.isEmpty()) ++paintedFrames;
     {
       QPainter painter(&image);
       paintWorld(painter, view, region);
@@ -152,20 +158,20 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
     logic.add(l);
     paint.add(d);
     total.add(p + l + d);
-    if (f >= settledFrom) settled.add(p + l + d);
+    if (steps > settledFrom) settled.add(p + l + d);
   }
   std::vector<int> states(32, 0);
   for (const auto& pet : viewModel.fluzzs())
     if (pet->currentState()) states[static_cast<int>(pet->currentState()->kind())]++;
-  std::printf("pets %d, frames %d, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n", pets, frames,
-              size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
+  std::printf("pets %d, frames %d (%ld painted) over %d steps, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n",
+              pets, frames, paintedFrames, steps, size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
   std::printf("frame cost ms   mean    p99\n");
   std::printf("  physics     %7.3f %7.3f\n", physics.mean(), physics.p99());
   std::printf("  logic       %7.3f %7.3f\n", logic.mean(), logic.p99());
   std::printf("  painting    %7.3f %7.3f\n", paint.mean(), paint.p99());
   std::printf("  total       %7.3f %7.3f\n", total.mean(), total.p99());
   if (!settled.values.empty())
-    std::printf("  total from frame %d %7.3f %7.3f\n", settledFrom, settled.mean(), settled.p99());
+    std::printf("  total after step %d %7.3f %7.3f\n", settledFrom, settled.mean(), settled.p99());
   std::printf("resident memory %.1f MB\n", residentKb() / 1024.0);
   if (!imagePath.isEmpty()) {
     // The last frame over a dark desktop.
@@ -323,12 +329,14 @@ int main(int argc, char** argv) {
                               QStringLiteral("FILE"));
   QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed for repeatable runs."),
                              QStringLiteral("S"));
+  QCommandLineOption everyStepOpt(QStringLiteral("every-step"),
+                                  QStringLiteral("Offscreen: draw a frame after every step, even for calm pets."));
   QCommandLineOption measureOpt(QStringLiteral("measure"),
                                 QStringLiteral("Window: report the process's CPU over this many seconds, then quit."),
                                 QStringLiteral("SECONDS"));
   QCommandLineOption warmupOpt(QStringLiteral("warmup"), QStringLiteral("Seconds before --measure starts."),
                                QStringLiteral("SECONDS"), QStringLiteral("3"));
-  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt, measureOpt, warmupOpt});
+  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt, measureOpt, warmupOpt, everyStepOpt});
   parser.process(app);
 
   const QSize size = parseSize(parser.value(sizeOpt));
@@ -350,7 +358,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (parser.isSet(offscreen)) return runOffscreen(size, pets, frames, parser.value(imageOpt));
+  if (parser.isSet(offscreen))
+    return runOffscreen(size, pets, frames, parser.value(imageOpt), parser.isSet(everyStepOpt));
   SandboxWindow window(size, pets);
   window.show();
   if (parser.isSet(measureOpt)) {

@@ -31,7 +31,7 @@ void MyGameWidget::armNext() {
   if (!_running) return;
   _resting = !_game.needsSteps();
   if (_resting) return;
-  _timer.start(std::max(1, static_cast<int>(std::ceil(_game.secondsUntilNextStep() * 1000))));
+  _timer.start(std::max(1, static_cast<int>(std::ceil(_game.secondsUntilNextFrame() * 1000))));
 }
 
 void MyGameWidget::start() {
