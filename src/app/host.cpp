@@ -32,6 +32,7 @@ channel::MessengerHub& Host::messenger() {
 
 Host::~Host() {
   RootObjects::setCurrent(nullptr);
+  _frameWork.cancel();
   // The window and root go before the plug-ins that may still reference the window.
   _window.reset();
   _plugins.reset();
@@ -96,12 +97,17 @@ QCoro::Task<> Host::start() {
     _window->show();
     _window->centerOnScreen();
     // End-of-frame work (audio start-up, deferred world changes) runs after each frame; until
-    // the game loop drives frames, a frame-rate timer does.
+    // the game loop drives frames, a timer one frame long does, armed only when work is queued.
     auto* frames = new QTimer(_window.get());
+    frames->setSingleShot(true);
+    frames->setInterval(16);
     QObject::connect(frames, &QTimer::timeout, [] {
       if (FrameScheduler::instance().hasPending()) FrameScheduler::instance().runPostFrameCallbacks();
     });
-    frames->start(16);
+    _frameWork = FrameScheduler::instance().addListener([frames] {
+      if (!frames->isActive()) frames->start();
+    });
+    if (FrameScheduler::instance().hasPending()) frames->start();
   } catch (...) {
     QString text = errorText(std::current_exception());
     logConsole(QStringLiteral("\x1b[1;37;41m") + text + QStringLiteral("\x1b[0m"));

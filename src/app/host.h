@@ -8,6 +8,7 @@
 #include "channel/binary_messenger.h"
 #include "channel/plugin_host.h"
 #include "notifier/root_objects.h"
+#include "utils/change_notifier.h"
 
 namespace fluzz {
 
@@ -36,6 +37,8 @@ class Host : public QObject {
   std::unique_ptr<channel::PluginHost> _plugins;
   std::unique_ptr<RootObjects> _objects;
   App* _app = nullptr;
+  // Arms the end-of-frame timer (a child of the window) when work is queued; goes first.
+  Subscription _frameWork;
 };
 
 }  // namespace fluzz

@@ -1,5 +1,8 @@
 #include "fluzz/fluzz.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "fluzz/body_creator.h"
 #include "fluzz/fluzz_animation.h"
 #include "fluzz/fluzz_part_component.h"
@@ -181,18 +184,45 @@ void Fluzz::updateTree(double dt) {
   Component::updateTree(dt);
   if (!isMounted() || !body()) return;
   QRectF box;
+  // What the pet draws: every part's pose and placement, in the body's frame.
+  uint64_t stamp = 0x2545f4914f6cdd1du;
+  const auto mix = [&stamp](uint64_t w) {
+    stamp ^= w * 0xff51afd7ed558ccdu;
+    stamp = (stamp << 31 | stamp >> 33) * 0x9e3779b97f4a7c15u;
+  };
+  const auto mixReal = [&mix](double x) {
+    uint64_t w;
+    std::memcpy(&w, &x, sizeof w);
+    mix(w);
+  };
   for (auto* part : partComponents()) {
     part->prepareFrame();
+    if (part->frameBox().isEmpty()) continue;  // draws nothing
     box |= part->frameBox();
+    mix(part->poseStamp());
+    const QTransform& t = part->framePlacement();
+    for (const double m : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) mixReal(m);
   }
   if (box.isEmpty()) {
     _drawnBox = QRectF();
     return;
   }
   const b2Vec2& p = body()->GetPosition();
+  mixReal(p.x);
+  mixReal(p.y);
+  mixReal(body()->GetAngle());
+  _drawnStamp = stamp;
   box.translate(p.x, p.y);
   _drawnBox = QRectF(box.x() * Game::kZoom, box.y() * Game::kZoom, box.width() * Game::kZoom,
                      box.height() * Game::kZoom);
+}
+
+bool Fluzz::movesFast() const {
+  if (isDragging || isThrown) return true;
+  const b2Body* b = body();
+  if (!b) return false;
+  return b->GetLinearVelocity().LengthSquared() > kFastSpeed * kFastSpeed ||
+         std::abs(b->GetAngularVelocity()) > kFastTurn;
 }
 
 void Fluzz::onRemove() {

@@ -128,8 +128,16 @@ class Fluzz : public BodyComponent {
   void update(double dt) override;
   void updateTree(double dt) override;
   void onRemove() override;
+  // Held, thrown, or faster than kFastSpeed (falling, jumping, running).
+  bool movesFast() const override;
+  // World units per second (150 logical px/s): a walking pet (10) moves calmly.
+  static constexpr float kFastSpeed = 15.0f;
+  // Radians per second.
+  static constexpr float kFastTurn = 1.5f;
   // Union of the parts' boxes at the last update, in logical pixels.
   QRectF drawnBox() const override { return _drawnBox; }
+  // The parts' pose stamps and placements, and the body's position and angle.
+  uint64_t drawnStamp() const override { return _drawnStamp; }
 
  private:
   Fluzz(std::shared_ptr<FluzzActionCount> actionCount, FluzzInfo info, bool isFake, b2Vec2 position,
@@ -156,6 +164,7 @@ class Fluzz : public BodyComponent {
   std::shared_ptr<FluzzState> _initialState;
   Completer _loadCompleter;
   QRectF _drawnBox;
+  uint64_t _drawnStamp = 0;
 };
 
 }  // namespace fluzz

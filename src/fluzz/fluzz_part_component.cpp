@@ -79,6 +79,7 @@ void FluzzPartComponent::update(double dt) {
   _drawable->update(static_cast<float>(dt));
   _drawList.clear();
   skeleton::buildDrawList(_drawable->skeleton(), _drawList);
+  _poseStamp = _drawList.stamp();
 }
 
 void FluzzPartComponent::prepareFrame() {

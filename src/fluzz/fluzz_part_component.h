@@ -51,7 +51,11 @@ class FluzzPartComponent : public Component {
   // Where the skeleton is drawn in the pet's frame (world units, y down), and the box it
   // covered at the last update in that frame (empty when it draws nothing).
   QTransform placement() const;
+  // placement() as fixed by the last prepareFrame().
+  const QTransform& framePlacement() const { return _placement; }
   const QRectF& frameBox() const { return _frameBox; }
+  // The draw list's stamp at the last update (see DrawList::stamp).
+  uint64_t poseStamp() const { return _poseStamp; }
 
  private:
   // World rotation (degrees, y down) of a body-skeleton bone, 0 when missing.
@@ -64,6 +68,7 @@ class FluzzPartComponent : public Component {
   skeleton::DrawList _drawList;
   QTransform _placement;
   QRectF _frameBox;
+  uint64_t _poseStamp = 0;
 };
 
 }  // namespace fluzz

@@ -37,6 +37,12 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void update(double dt) { (void)dt; }
   // Draws in the component's own frame (world units); children draw after their parent.
   virtual void render(QPainter& painter) { (void)painter; }
+  // Whether the game must keep stepping for this component (it moves, animates or keeps time).
+  // A game whose components all answer false, with nothing queued, lets its frame loop stop.
+  virtual bool needsSteps() const { return true; }
+  // Whether the component moves fast enough on screen that every step must be drawn (a thrown
+  // or dragged pet). When none does, frames are drawn every kCalmStepsPerFrame steps.
+  virtual bool movesFast() const { return false; }
 
   void add(std::shared_ptr<Component> child);
   // Takes the child out of this component (deferred while mounted). Unknown children are ignored.

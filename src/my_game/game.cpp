@@ -18,6 +18,7 @@ qint64 nanosSince(std::chrono::steady_clock::time_point start) {
 
 Game::Game(b2Vec2 gravity) : _world(std::make_unique<b2World>(gravity)) {
   _world->SetDestructionListener(&_jointGoodbye);
+  _frameWork = FrameScheduler::instance().addListener([this] { wake(); });
   _loaded = true;
   _mounted = true;
 }
@@ -36,6 +37,17 @@ void Game::JointGoodbye::SayGoodbye(b2Joint* joint) {
 
 void Game::queue(Component* parent, std::shared_ptr<Component> child, bool add) {
   _pending.push_back({parent, std::move(child), add});
+  wake();
+}
+
+bool Game::needsSteps() const {
+  if (!_pending.empty() || !_beforeNextStep.empty() || FrameScheduler::instance().hasPending()) return true;
+  for (const auto& weak : _arriving) {
+    // Still loading; one that failed never arrives.
+    if (auto c = weak.lock(); c && c->_parent == this && !c->_failed) return true;
+  }
+  return std::any_of(_children.begin(), _children.end(),
+                     [](const std::shared_ptr<Component>& c) { return c->isMounted() && c->needsSteps(); });
 }
 
 void Game::processLifecycle() {
@@ -82,6 +94,12 @@ void Game::tick(double frameSeconds) {
   }
   // Time owed beyond the cap is dropped, not caught up later.
   if (_unsteppedSeconds >= kStep - kStepSlack) _unsteppedSeconds = 0;
+}
+
+int Game::stepsPerFrame() const {
+  const bool fast = std::any_of(_children.begin(), _children.end(),
+                                [](const std::shared_ptr<Component>& c) { return c->isMounted() && c->movesFast(); });
+  return fast ? 1 : kCalmStepsPerFrame;
 }
 
 double Game::secondsUntilNextStep() const {

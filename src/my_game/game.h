@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "my_game/component.h"
+#include "utils/change_notifier.h"
 
 namespace fluzz {
 
@@ -56,15 +57,33 @@ class Game : public Component {
   // The time joins what was left over from earlier frames and every whole step it holds runs,
   // up to kMaxStepsPerFrame.
   void tick(double frameSeconds);
+  // Steps per drawn frame while no component moves fast: calm pets (idling, walking) are drawn
+  // 30 times a second while the physics keeps its 60 steps; their animation is sampled at the
+  // frames. Something fast on screen (thrown, dragged, falling) brings every step's frame back.
+  static constexpr int kCalmStepsPerFrame = 2;
+  // kCalmStepsPerFrame, or 1 while a component moves fast.
+  int stepsPerFrame() const;
+  // Frame time still needed before the next frame is due, in seconds (0 when it already is).
+  double secondsUntilNextFrame() const { return secondsUntilNextStep() + (stepsPerFrame() - 1) * kStep; }
   // Steps run by the last tick.
   int lastStepCount() const { return _lastStepCount; }
   // Frame time still needed before the next step is due, in seconds (0 when it already is).
   double secondsUntilNextStep() const;
   // Runs `work` before the physics world steps again, in order of arrival: for work asked for
   // inside a step that must not wait for the end of the frame when the frame runs more steps.
-  void beforeNextStep(std::function<void()> work) { _beforeNextStep.push_back(std::move(work)); }
+  void beforeNextStep(std::function<void()> work) {
+    _beforeNextStep.push_back(std::move(work));
+    wake();
+  }
   // Applies queued additions and removals now.
   void processLifecycle();
+  // Whether the next frame has work: a component that needs steps, a component arriving or
+  // queued, work waiting for the next step or the end of the frame. When not, the frame loop may
+  // stop until the wake handler is called.
+  bool needsSteps() const override;
+  // Called when work arrives that needs steps (a component queued, work for the next step or
+  // the end of the frame), so a stopped frame loop starts again. One handler; the frame driver's.
+  void setWakeHandler(std::function<void()> handler) { _wakeHandler = std::move(handler); }
   // Draws every component, scaled by the camera zoom. With `dirty` (logical pixels) components
   // that report a drawn box outside it are skipped.
   void renderGame(QPainter& painter, const QRegion* dirty = nullptr);
@@ -92,11 +111,16 @@ class Game : public Component {
 
   void queue(Component* parent, std::shared_ptr<Component> child, bool add);
   void runStep();
+  void wake() {
+    if (_wakeHandler) _wakeHandler();
+  }
 
   JointGoodbye _jointGoodbye;
   std::unique_ptr<b2World> _world;
   std::vector<Pending> _pending;
   std::vector<std::function<void()>> _beforeNextStep;
+  std::function<void()> _wakeHandler;
+  Subscription _frameWork;  // end-of-frame callbacks queued wake the loop
   double _unsteppedSeconds = 0;  // frame time not yet covered by a step
   int _lastStepCount = 0;
   qint64 _lastPhysicsNs = 0;
@@ -113,6 +137,9 @@ class BodyComponent : public Component {
   // The drawn box of the component in logical pixels, or an empty rectangle when it draws
   // nothing; used to repaint only what changed.
   virtual QRectF drawnBox() const { return {}; }
+  // Changes whenever what the component draws changes (pose, place, colours); equal stamps at
+  // two frames mean the same picture, which need not be drawn again.
+  virtual uint64_t drawnStamp() const { return 0; }
 
  protected:
   b2Body* frameBody() const override { return _body; }

@@ -15,6 +15,8 @@ class Wall : public BodyComponent {
   explicit Wall(QRectF rect) : _rect(rect) {}
   const QRectF& rect() const { return _rect; }
   void onMount() override;
+  // A static body: nothing to step for.
+  bool needsSteps() const override { return false; }
 
  private:
   QRectF _rect;

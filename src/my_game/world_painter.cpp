@@ -6,20 +6,22 @@ namespace fluzz {
 
 QRegion DirtyRegionTracker::collect(const Game& game) {
   QRegion dirty;
-  std::unordered_map<const Component*, QRect> now;
+  std::unordered_map<const Component*, Drawn> now;
   now.reserve(_lastBoxes.size() + 4);
   for (const auto& c : game.children()) {
     const auto* body = dynamic_cast<const BodyComponent*>(c.get());
     if (!body) continue;
     const QRectF box = body->drawnBox();
     if (box.isEmpty()) continue;
-    const QRect rect = box.toAlignedRect().adjusted(-1, -1, 1, 1);
-    now.emplace(body, rect);
-    dirty += rect;
+    const Drawn drawn{box.toAlignedRect().adjusted(-1, -1, 1, 1), body->drawnStamp()};
+    now.emplace(body, drawn);
+    const auto last = _lastBoxes.find(body);
+    if (last == _lastBoxes.end() || last->second.box != drawn.box || last->second.stamp != drawn.stamp)
+      dirty += drawn.box;
   }
-  for (const auto& [component, rect] : _lastBoxes) {
+  for (const auto& [component, drawn] : _lastBoxes) {
     auto it = now.find(component);
-    if (it == now.end() || it->second != rect) dirty += rect;
+    if (it == now.end() || it->second.box != drawn.box || it->second.stamp != drawn.stamp) dirty += drawn.box;
   }
   _lastBoxes = std::move(now);
   return dirty;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Painting the world cheaply: only the regions that changed since the last frame (each pet's
-// old and new drawn box) are cleared and repainted.
+// Painting the world cheaply: only the regions that changed since the last frame (the old and
+// new drawn boxes of each pet whose picture changed) are cleared and repainted.
 
 #include <QPainter>
 #include <QRegion>
@@ -13,13 +13,19 @@ namespace fluzz {
 
 class DirtyRegionTracker {
  public:
-  // After a tick: the union of every drawn box now and at the previous call (logical pixels,
-  // grown by a pixel for antialiased edges), including components that are gone.
+  // After a tick: the union of the drawn boxes, now and at the previous call (logical pixels,
+  // grown by a pixel for antialiased edges), of every component that came, went, moved its box
+  // or changed its drawn stamp since the previous call. Components drawing the same picture in
+  // the same place add nothing.
   QRegion collect(const Game& game);
   void reset() { _lastBoxes.clear(); }
 
  private:
-  std::unordered_map<const Component*, QRect> _lastBoxes;
+  struct Drawn {
+    QRect box;
+    uint64_t stamp;
+  };
+  std::unordered_map<const Component*, Drawn> _lastBoxes;
 };
 
 // Draws the world into `region`, first cleared to transparent. A widget in a translucent window

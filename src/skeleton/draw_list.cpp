@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "skeleton/skeleton_error.h"
 
@@ -21,6 +22,51 @@ Bounds DrawList::bounds() const {
     b.include(c.maxX, c.maxY);
   }
   return b;
+}
+
+namespace {
+
+// Mixes 64-bit words into a running digest (a multiply–xor–rotate per word).
+struct Digest {
+  uint64_t h = 0x9e3779b97f4a7c15u;
+  void word(uint64_t w) {
+    h ^= w * 0xff51afd7ed558ccdu;
+    h = (h << 27 | h >> 37) * 0xc4ceb9fe1a85ec53u;
+  }
+  void bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      word(w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p + i, size - i);
+    word(tail);
+    word(size);
+  }
+  void color(const Color& c) {
+    float f[4] = {c.r, c.g, c.b, c.a};
+    bytes(f, sizeof f);
+  }
+};
+
+}  // namespace
+
+uint64_t DrawList::stamp() const {
+  Digest d;
+  d.bytes(positions.data(), positions.size() * sizeof(float));
+  d.bytes(uvs.data(), uvs.size() * sizeof(float));
+  d.bytes(indices.data(), indices.size() * sizeof(uint16_t));
+  for (const DrawCommand& c : commands) {
+    d.word(static_cast<uint64_t>(c.page) << 32 | static_cast<uint32_t>(c.blend));
+    d.word(static_cast<uint64_t>(c.firstVertex) << 32 | c.vertexCount);
+    d.word(static_cast<uint64_t>(c.firstIndex) << 32 | c.indexCount);
+    d.color(c.color);
+    d.color(c.dark);
+  }
+  return d.h;
 }
 
 namespace {

@@ -34,6 +34,10 @@ class DrawList {
   void clear();
   // Box of all commands (empty when there are none).
   Bounds bounds() const;
+  // A 64-bit digest of everything drawn (vertices, uvs, indices, pages, blends, colours): two
+  // lists with the same stamp draw the same picture, so a pose that did not change since the
+  // last frame need not be drawn again.
+  uint64_t stamp() const;
 
   std::vector<float> positions;  // x, y per vertex
   std::vector<float> uvs;        // page pixel x, y per vertex

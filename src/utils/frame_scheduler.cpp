@@ -8,7 +8,9 @@ FrameScheduler& FrameScheduler::instance() {
 }
 
 void FrameScheduler::addPostFrameCallback(std::function<void()> callback) {
+  const bool wasEmpty = _callbacks.empty();
   _callbacks.push_back(std::move(callback));
+  if (wasEmpty) notifyListeners();
 }
 
 void FrameScheduler::runPostFrameCallbacks() {

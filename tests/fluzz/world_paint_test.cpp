@@ -79,5 +79,22 @@ TEST_F(GameTest, PaintingWhatChangedMatchesAFullRepaintOnOneOrTwoThreads) {
   EXPECT_EQ(byThreads[0], byThreads[1]);
 }
 
+// Only pictures that changed are repainted: a frame in which no pet moved or changed its pose
+// adds nothing; the next step (the pets animate) brings their boxes back.
+TEST_F(GameTest, PetsWhosePictureHeldAreNotRepainted) {
+  remakeWorld({900, 600});
+  Random::installSeed(7);
+  const auto& designs = AllServices::instance().fluzzInfo.get().all();
+  for (size_t i = 0; i < 3; ++i) viewModel->addFluzz(designs[i % designs.size()]);
+  view->processLifecycle();
+  step(180);  // appeared and landed
+  DirtyRegionTracker dirty;
+  const QRegion first = dirty.collect(*view);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_TRUE(dirty.collect(*view).isEmpty()) << "repainted without a change";
+  step(1);
+  EXPECT_FALSE(dirty.collect(*view).isEmpty()) << "the animating pets were not repainted";
+}
+
 }  // namespace
 }  // namespace fluzz::test

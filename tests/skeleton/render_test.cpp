@@ -141,6 +141,32 @@ TEST(RenderTest, MirroredGolden) {
   EXPECT_LE(differingPixels(image, golden, 16), image.width() * image.height() / 100);
 }
 
+// The draw list's stamp follows what is drawn: the same pose gives the same stamp, a bone moved
+// by a fraction of a unit or a slot's colour changed gives another.
+TEST(RenderTest, TheStampChangesWithThePictureOnly) {
+  auto d = loadPose();
+  Skeleton& skeleton = d->skeleton();
+  const auto stampNow = [&] {
+    skeleton.updateWorldTransform();
+    DrawList list;
+    buildDrawList(skeleton, list);
+    return list.stamp();
+  };
+  const uint64_t first = stampNow();
+  EXPECT_EQ(stampNow(), first);
+  Bone* arm = skeleton.findBone("arm");
+  ASSERT_NE(arm, nullptr);
+  arm->rotation += 0.01f;
+  const uint64_t turned = stampNow();
+  EXPECT_NE(turned, first);
+  arm->rotation -= 0.01f;
+  EXPECT_EQ(stampNow(), first);
+  Slot* body = skeleton.findSlot("body");
+  ASSERT_NE(body, nullptr);
+  body->color.a = 0.5f;
+  EXPECT_NE(stampNow(), first);
+}
+
 TEST(RenderTest, SkipsWhatLiesOutsideTheClip) {
   auto d = loadPose();
   int drawn = 0;

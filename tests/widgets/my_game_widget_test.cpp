@@ -58,5 +58,34 @@ TEST_F(MyGameWidgetTest, AFrameThatStopsTheLoopIsTheLast) {
   EXPECT_EQ(frames, 3);
 }
 
+// With nothing to step the loop rests (no timer, no frames); a new pet wakes it, and once the
+// pet has gone it rests again.
+TEST_F(MyGameWidgetTest, TheLoopRestsWithNothingToStepAndWakesForANewPet) {
+  makeWorld({400, 300});  // no pets
+  MyGameWidget widget(*view);
+  int frames = 0;
+  widget.afterFrame = [&] { ++frames; };
+  widget.start();
+  spinUntil([&] { return widget.isResting(); }, 5000);
+  ASSERT_TRUE(widget.isResting());
+  int resting = frames;
+  spinUntil([] { return false; }, 150);
+  EXPECT_EQ(frames, resting) << "frames while nothing needs one";
+
+  viewModel->addFluzz(info(QStringLiteral("fluzz_002")));
+  spinUntil([&] { return frames >= resting + 20; }, 20000);
+  EXPECT_GE(frames, resting + 20) << "a new pet did not wake the loop";
+  EXPECT_FALSE(widget.isResting());
+
+  ASSERT_EQ(viewModel->fluzzs().size(), 1u);
+  viewModel->fluzzs().front()->removeFromParent();
+  spinUntil([&] { return widget.isResting(); }, 5000);
+  EXPECT_TRUE(widget.isResting()) << "the loop kept running after the pet left";
+  resting = frames;
+  spinUntil([] { return false; }, 150);
+  EXPECT_EQ(frames, resting);
+  EXPECT_TRUE(widget.isRunning());
+}
+
 }  // namespace
 }  // namespace fluzz::test

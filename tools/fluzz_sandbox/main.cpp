@@ -5,23 +5,35 @@
 //       Esc quits; press, click, drag, throw and hover the pets with the mouse (through the same
 //       pointer overlays as the program).
 //   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
-//       F frames of 1/60 s on a manual clock, painted into an image; prints the mean and the
+//       F frames on a manual clock (one or two steps of 1/60 s each, as the game asks; with
+//       --every-step always one), painted into an image; prints the mean and the
 //       99th percentile of the frame cost split into physics, logic and painting (over all
 //       frames, and over those after the first two seconds, when every pet has finished
 //       appearing), and the resident memory; --image FILE saves the last frame.
+//   fluzz-sandbox --measure SECONDS [--warmup SECONDS] --pets N [--size WxH] [--seed S]
+//       the window as above, left alone: after the warm-up (default 3 s, the pets have
+//       appeared), the process's CPU time over SECONDS as a share of one core (from /proc:
+//       utime + stime of /proc/self/stat, and the nanosecond run times of its threads from
+//       /proc/self/task/*/schedstat), the game frames and the world's paints per second; then
+//       it quits. The X server's own time is not counted. scripts/cpu-bench.sh runs it under
+//       Xvfb for 0, 7 and 20 pets.
 //
 // The content tree defaults to ../content next to the executable (the build's generated
 // content); skeletons are unpacked into the application support directory (FLUZZ_APP_DIR, or a
 // temporary folder when unset).
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -63,6 +75,30 @@ long residentKb() {
   return -1;
 }
 
+// CPU time of the whole process so far, in seconds: from /proc/self/stat (clock ticks, every
+// thread that ever ran) and from the threads' schedstat (nanoseconds, live threads only).
+struct CpuTime {
+  double ticks = 0;
+  double threads = 0;
+  static CpuTime now() {
+    CpuTime t;
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+      const QByteArray text = stat.readAll();
+      // Fields after the command name (which may hold spaces): state is field 3, utime 14, stime 15.
+      const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 12)
+        t.ticks = (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile sched(tasks.filePath(id) + QStringLiteral("/schedstat"));
+      if (sched.open(QIODevice::ReadOnly)) t.threads += sched.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return t;
+  }
+};
+
 struct Stats {
   std::vector<double> values;
   void add(double ms) { values.push_back(ms); }
@@ -79,7 +115,7 @@ struct Stats {
   }
 };
 
-int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
+int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, bool everyStep) {
   auto clock = std::make_shared<ManualClock>();
   Clock::install(clock);
   ScreenNotify screen;
@@ -99,15 +135,20 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
   Stats physics, logic, paint, total, settled;
   // The appearing effect (1.5 s, as much painting again as the pet itself) is over by then.
   const int settledFrom = 120;
-  const double dt = 1.0 / 60;
+  int steps = 0;
+  long paintedFrames = 0;
   for (int f = 0; f < frames; ++f) {
-    clock->advanceMs(16);
-    if (f % 4 == 0) clock->advanceMs(1);  // 16.75 ms on average: close to 60 frames per second
-    view.tick(dt);
+    const int n = everyStep ? 1 : view.stepsPerFrame();
+    for (int i = 0; i < n; ++i, ++steps) {
+      clock->advanceMs(16);
+      if (steps % 4 == 0) clock->advanceMs(1);  // 16.75 ms on average: close to 60 steps per second
+    }
+    view.tick(n * Game::kStep);
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
     const QRegion region = dirty.collect(view);
+    if (!region.isEmpty()) ++paintedFrames;
     {
       QPainter painter(&image);
       paintWorld(painter, view, region);
@@ -117,20 +158,20 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath) {
     logic.add(l);
     paint.add(d);
     total.add(p + l + d);
-    if (f >= settledFrom) settled.add(p + l + d);
+    if (steps > settledFrom) settled.add(p + l + d);
   }
   std::vector<int> states(32, 0);
   for (const auto& pet : viewModel.fluzzs())
     if (pet->currentState()) states[static_cast<int>(pet->currentState()->kind())]++;
-  std::printf("pets %d, frames %d, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n", pets, frames,
-              size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
+  std::printf("pets %d, frames %d (%ld painted) over %d steps, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n",
+              pets, frames, paintedFrames, steps, size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
   std::printf("frame cost ms   mean    p99\n");
   std::printf("  physics     %7.3f %7.3f\n", physics.mean(), physics.p99());
   std::printf("  logic       %7.3f %7.3f\n", logic.mean(), logic.p99());
   std::printf("  painting    %7.3f %7.3f\n", paint.mean(), paint.p99());
   std::printf("  total       %7.3f %7.3f\n", total.mean(), total.p99());
   if (!settled.values.empty())
-    std::printf("  total from frame %d %7.3f %7.3f\n", settledFrom, settled.mean(), settled.p99());
+    std::printf("  total after step %d %7.3f %7.3f\n", settledFrom, settled.mean(), settled.p99());
   std::printf("resident memory %.1f MB\n", residentKb() / 1024.0);
   if (!imagePath.isEmpty()) {
     // The last frame over a dark desktop.
@@ -179,13 +220,48 @@ class SandboxWindow : public QWidget {
         overlay->deleteLater();
         return true;
       });
+      ++frames;
     };
+    _widget.installEventFilter(this);
     _widget.start();
   }
-  // The overlays hold their pets: they go before the world does.
-  ~SandboxWindow() override { qDeleteAll(findChildren<FluzzWidget*>(Qt::FindDirectChildrenOnly)); }
+  int frames = 0;  // game frames run
+  int paints = 0;  // paint passes of the world widget
+
+  // After `warmup` seconds, measures for `seconds`, prints the report and quits.
+  void measure(double warmup, double seconds, int pets) {
+    auto* start = new QTimer(this);
+    start->setSingleShot(true);
+    connect(start, &QTimer::timeout, this, [this, seconds, pets] {
+      const CpuTime cpu0 = CpuTime::now();
+      const int frames0 = frames, paints0 = paints;
+      auto* wall = new QElapsedTimer;
+      wall->start();
+      QTimer::singleShot(static_cast<int>(seconds * 1000), this, [=, this] {
+        const double elapsed = wall->nsecsElapsed() / 1e9;
+        delete wall;
+        const CpuTime cpu1 = CpuTime::now();
+        std::printf("pets %d  size %dx%d  %.1f s  cpu %.2f %% (threads %.3f %%)  frames/s %.1f  paints/s %.1f\n",
+                    pets, width(), height(), elapsed, 100 * (cpu1.ticks - cpu0.ticks) / elapsed,
+                    100 * (cpu1.threads - cpu0.threads) / elapsed, (frames - frames0) / elapsed,
+                    (paints - paints0) / elapsed);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+      });
+    });
+    start->start(static_cast<int>(warmup * 1000));
+  }
+  // The overlays hold their pets: they go before the world does. (Not through findChildren: the
+  // overlay class has no meta-object of its own, so that would find the world widget too.)
+  ~SandboxWindow() override {
+    for (const auto& overlay : _overlays) delete overlay.data();
+  }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == &_widget && e->type() == QEvent::Paint) ++paints;
+    return QWidget::eventFilter(watched, e);
+  }
   void keyPressEvent(QKeyEvent* e) override {
     switch (e->key()) {
       case Qt::Key_A:
@@ -253,7 +329,14 @@ int main(int argc, char** argv) {
                               QStringLiteral("FILE"));
   QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed for repeatable runs."),
                              QStringLiteral("S"));
-  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt});
+  QCommandLineOption everyStepOpt(QStringLiteral("every-step"),
+                                  QStringLiteral("Offscreen: draw a frame after every step, even for calm pets."));
+  QCommandLineOption measureOpt(QStringLiteral("measure"),
+                                QStringLiteral("Window: report the process's CPU over this many seconds, then quit."),
+                                QStringLiteral("SECONDS"));
+  QCommandLineOption warmupOpt(QStringLiteral("warmup"), QStringLiteral("Seconds before --measure starts."),
+                               QStringLiteral("SECONDS"), QStringLiteral("3"));
+  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt, measureOpt, warmupOpt, everyStepOpt});
   parser.process(app);
 
   const QSize size = parseSize(parser.value(sizeOpt));
@@ -275,8 +358,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (parser.isSet(offscreen)) return runOffscreen(size, pets, frames, parser.value(imageOpt));
+  if (parser.isSet(offscreen))
+    return runOffscreen(size, pets, frames, parser.value(imageOpt), parser.isSet(everyStepOpt));
   SandboxWindow window(size, pets);
   window.show();
+  if (parser.isSet(measureOpt)) {
+    const double seconds = parser.value(measureOpt).toDouble(), warmup = parser.value(warmupOpt).toDouble();
+    if (!(seconds > 0) || !(warmup >= 0)) {
+      std::fprintf(stderr, "fluzz-sandbox: bad --measure or --warmup\n");
+      return 2;
+    }
+    window.measure(warmup, seconds, pets);
+  }
   return app.exec();
 }

@@ -15,18 +15,35 @@ MyGameWidget::MyGameWidget(MyGameView& game, QWidget* parent) : QWidget(parent),
     const double seconds = _elapsed.isValid() ? _elapsed.nsecsElapsed() / 1e9 : Game::kStep;
     _elapsed.restart();
     frame(seconds);
-    if (_running) _timer.start(std::max(1, static_cast<int>(std::ceil(_game.secondsUntilNextStep() * 1000))));
+    armNext();
   });
+  _game.setWakeHandler([this] {
+    // Resting: the time since the last frame was idle, not owed to the world.
+    if (_running && _resting) start();
+  });
+}
+
+MyGameWidget::~MyGameWidget() {
+  _game.setWakeHandler({});
+}
+
+void MyGameWidget::armNext() {
+  if (!_running) return;
+  _resting = !_game.needsSteps();
+  if (_resting) return;
+  _timer.start(std::max(1, static_cast<int>(std::ceil(_game.secondsUntilNextFrame() * 1000))));
 }
 
 void MyGameWidget::start() {
   _elapsed.invalidate();
+  _resting = false;
   _running = true;
   _timer.start(0);
 }
 
 void MyGameWidget::stop() {
   _running = false;
+  _resting = false;
   _timer.stop();
 }
 

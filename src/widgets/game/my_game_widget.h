@@ -3,7 +3,10 @@
 // The widget that shows the world: drives the game loop from a frame timer and repaints only
 // what changed. The window it sits in provides the transparency. The timer is set for the moment
 // the game's next fixed step is due, so frames and steps stay in phase (a frame without a step
-// would show the same picture twice, and the next one would jump).
+// would show the same picture twice, and the next one would jump). Calm worlds are drawn every
+// Game::kCalmStepsPerFrame steps (Game::stepsPerFrame). When the game has nothing to
+// step (no pets, nothing queued) the timer stops after the frame; the game's wake handler
+// starts it again when work arrives, and the idle time in between is not stepped.
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,9 +21,15 @@ namespace fluzz {
 class MyGameWidget : public QWidget {
  public:
   explicit MyGameWidget(MyGameView& game, QWidget* parent = nullptr);
+  // The game outlives the widget.
+  ~MyGameWidget() override;
 
   void start();
   void stop();
+  // Started and not stopped (the timer may be resting while the game has nothing to step).
+  bool isRunning() const { return _running; }
+  // Started, but resting until the game has something to step.
+  bool isResting() const { return _resting; }
   // One frame `seconds` after the previous one (the game runs the steps that time holds), then
   // the repaint of what changed.
   void frame(double seconds);
@@ -35,6 +44,8 @@ class MyGameWidget : public QWidget {
   QTimer _timer;
   QElapsedTimer _elapsed;
   bool _running = false;  // a frame that stops the loop is not followed by another
+  bool _resting = false;  // no frame armed: the game had nothing to step
+  void armNext();
   DirtyRegionTracker _dirty;
 };
 
