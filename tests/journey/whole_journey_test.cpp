@@ -309,7 +309,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
 
   // Between the runs the player has played a minute short of a ticket, and time has passed:
   // the next count the program sends earns the ticket, by the server's own rule.
-  const fs::path db = server.dbPath();
+  const fs::path db = server.db();
   const auto accountId = queryText(db, "SELECT id FROM accounts WHERE email = ?1", email);
   ASSERT_TRUE(accountId);
   const PlayTimes times = servedPlayTimes(generatedContent());

@@ -232,7 +232,7 @@ class ForgetKeyServerTest : public ForgetKeyTest {
 
   std::string outbox() const {
     auto listing = runServerCommand(
-        {"outbox", "--db", server->dbPath().string(), "--clock-file", (server->dir() / "clock").string()});
+        {"outbox", "--db", server->db(), "--clock-file", (server->dir() / "clock").string()});
     EXPECT_EQ(listing.exitCode, 0);
     return listing.out;
   }

@@ -56,7 +56,7 @@ struct SignInCase {
 TEST_F(LoginViewModelTest, SignInErrorsShowTheirTextAtTheFollowingCheck) {
   startServer({"--login-failures", "2", "--address-requests", "1000"});
   const std::string offKey = server->addAccount("off@example.org");
-  runServerCommand({"account", "disable", "--db", server->dbPath().string(), "--email", "off@example.org"});
+  runServerCommand({"account", "disable", "--db", server->db(), "--email", "off@example.org"});
   server->addAccount("busy@example.org");
   // The right key of each account; unknown addresses get Mia's.
   const std::map<std::string, std::string> keys = {{"off@example.org", offKey}};
