@@ -54,8 +54,8 @@ inline double inkIn(const QString& screenshot, const QRect& area, QRgb backgroun
 // The bounding boxes of the separate drawn shapes of a screenshot that are at least `minSide`
 // pixels both ways, found on a grid of 4 × 4 pixel cells; a cell is drawn on when its centre is
 // not `background`. What is drawn in `ignore` (the book, a badge) counts as background.
-inline std::vector<QRect> shapesIn(const QString& screenshot, QRgb background, const std::vector<QRect>& ignore,
-                                   int minSide = 60) {
+inline std::vector<QRect> shapesIn(const QString& screenshot, QRgb background,
+                                   const std::vector<QRect>& ignore, int minSide = 60) {
   QImage image(screenshot);
   std::vector<QRect> shapes;
   if (image.isNull()) return shapes;
@@ -80,7 +80,8 @@ inline std::vector<QRect> shapesIn(const QString& screenshot, QRgb background, c
       const int at = stack.back();
       stack.pop_back();
       const int x = at % w, y = at / w;
-      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+      bottom = std::max(bottom, y);
       const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
       for (const auto& n : next) {
         if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;

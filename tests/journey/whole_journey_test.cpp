@@ -148,12 +148,13 @@ class WholeJourney : public DesktopJourney {
     if (IsSkipped()) return;
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
         qEnvironmentVariableIsSet("FLUZZ_NO_SECRET_SERVICE"))
-      GTEST_SKIP() << "no keyring for the stored sign-in: " << qEnvironmentVariable("FLUZZ_NO_SECRET_SERVICE").toStdString();
+      GTEST_SKIP() << "no keyring for the stored sign-in: "
+                   << qEnvironmentVariable("FLUZZ_NO_SECRET_SERVICE").toStdString();
   }
 
   void step(int n, int ms = 15000) {
     ASSERT_TRUE(waitFor(QStringLiteral("tutorial step %1\n").arg(n), ms)) << "no tutorial step " << n << "\n"
-                                                                         << output.toStdString();
+                                                                          << output.toStdString();
   }
 
   // The closed book's middle on a fresh picture of the display.
@@ -166,7 +167,8 @@ class WholeJourney : public DesktopJourney {
   // first.
   std::vector<QRect> pets(const QString& name, const QRect& hints = {}) {
     auto found = shapesIn(screenshot(name), kBlack, {kClosedBookArea, kBadgeArea, kTrayArea, hints}, 80);
-    std::sort(found.begin(), found.end(), [](const QRect& a, const QRect& b) { return a.bottom() > b.bottom(); });
+    std::sort(found.begin(), found.end(),
+              [](const QRect& a, const QRect& b) { return a.bottom() > b.bottom(); });
     return found;
   }
 
@@ -302,7 +304,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
     QFile prefs(appDir.filePath(QStringLiteral("shared_preferences.json")));
     ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(prefs.readAll()).object();
-    EXPECT_EQ(stored[QStringLiteral("fluzzpf.fluzzIds")].toString(), QStringLiteral(R"(["fluzz_001","fluzz_001"])"))
+    EXPECT_EQ(stored[QStringLiteral("fluzzpf.fluzzIds")].toString(),
+              QStringLiteral(R"(["fluzz_001","fluzz_001"])"))
         << "the pets on the desktop at the end are kept for the next start";
     EXPECT_TRUE(stored[QStringLiteral("fluzzpf.completedTutorial")].toBool());
   }
@@ -316,8 +319,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   ASSERT_GT(times.first, 1);
   ASSERT_GT(times.interval, 0);
   ASSERT_TRUE(execute(db,
-                      "UPDATE game_state SET accumulate_minutes = last_incr_gacha + " + std::to_string(times.first - 1) +
-                          " WHERE account_id = ?1",
+                      "UPDATE game_state SET accumulate_minutes = last_incr_gacha + " +
+                          std::to_string(times.first - 1) + " WHERE account_id = ?1",
                       *accountId));
   // So many minutes that the count after the ticket lands again on the interval (the sign-out
   // below is noticed at that count).
@@ -346,7 +349,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   screenshot(QStringLiteral("journey-19-ticket"));
 
   // The merge spends it: the server draws a pet the player did not own.
-  ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-20-pets"), QStringLiteral("unlockFluzzID:"))) << output.toStdString();
+  ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-20-pets"), QStringLiteral("unlockFluzzID:")))
+      << output.toStdString();
   const QRegularExpressionMatch drawn =
       QRegularExpression(QStringLiteral("unlockFluzzID:(fluzz_\\d+)")).match(output);
   ASSERT_TRUE(drawn.hasMatch());
@@ -355,9 +359,11 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   ASSERT_NE(newPet, "fluzz_001");
   QThread::msleep(4000);
   screenshot(QStringLiteral("journey-21-draw-reveal"));
-  EXPECT_EQ(queryText(db, "SELECT collect_id FROM collection WHERE account_id = ?1 AND collect_id = '" + newPet + "'",
-                      *accountId),
-            newPet)
+  EXPECT_EQ(
+      queryText(db,
+                "SELECT collect_id FROM collection WHERE account_id = ?1 AND collect_id = '" + newPet + "'",
+                *accountId),
+      newPet)
       << "the drawn pet is not in the server's collection";
   EXPECT_EQ(queryText(db, "SELECT gacha_count FROM game_state WHERE account_id = ?1", *accountId), "0");
   clickAt(kRevealShutter);
@@ -410,8 +416,8 @@ class TwoMonitorJourney : public DesktopJourney {
   // The layer window's place on the display, as the window system has it.
   QRect layerGeometry() {
     const QString id = fluzzWindows().value(0);
-    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id},
-                            display);
+    const QString out = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, display);
     QRect r;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
       const int v = line.section(QLatin1Char('='), 1).toInt();
@@ -463,7 +469,8 @@ TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack)
   ASSERT_TRUE(layerReaches(left)) << "the layer covers the first monitor";
   QThread::msleep(2500);
   const QString first = screenshot(QStringLiteral("monitors-01-left"));
-  EXPECT_GT(inkIn(first, QRect(960 - 40, 540 - 40, 80, 80), kBlack), 0.5) << "the book in the first monitor's middle";
+  EXPECT_GT(inkIn(first, QRect(960 - 40, 540 - 40, 80, 80), kBlack), 0.5)
+      << "the book in the first monitor's middle";
   EXPECT_FALSE(shapesIn(first, kBlack, {kClosedBookArea}, 80).empty()) << "the pets of the last run";
 
   // The settings page, the second monitor's box, and the confirmation.
@@ -480,7 +487,8 @@ TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack)
   ASSERT_TRUE(layerReaches(right)) << "the layer did not move to the right monitor";
   QThread::msleep(1500);
   const QString moved = screenshot(QStringLiteral("monitors-04-right"));
-  EXPECT_GT(inkIn(moved, QRect(1920 + 640 - 40, 512 - 40, 80, 80), kBlack), 0.5) << "the book in the right monitor's middle";
+  EXPECT_GT(inkIn(moved, QRect(1920 + 640 - 40, 512 - 40, 80, 80), kBlack), 0.5)
+      << "the book in the right monitor's middle";
   EXPECT_TRUE(shapesIn(moved, kBlack, {QRect(1920 + 640 - 80, 512 - 160, 160, 320)}, 40).empty())
       << "the desktop is emptied: no pet on either monitor";
 
@@ -489,7 +497,8 @@ TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack)
   ASSERT_TRUE(layerReaches(left)) << "the layer did not come back to the first monitor";
   QThread::msleep(1500);
   const QString back = screenshot(QStringLiteral("monitors-05-back-left"));
-  EXPECT_GT(inkIn(back, QRect(960 - 40, 540 - 40, 80, 80), kBlack), 0.5) << "the book in the first monitor's middle";
+  EXPECT_GT(inkIn(back, QRect(960 - 40, 540 - 40, 80, 80), kBlack), 0.5)
+      << "the book in the first monitor's middle";
 }
 
 }  // namespace

@@ -146,8 +146,10 @@ void HomeView::buildLayers() {
     const int step = _appSettings->completedTutorial() ? 0 : _appSettings->tutorialStep();
     if (step != _loggedTutorialStep) {
       _loggedTutorialStep = step;
-      if (step > 0) logNamed(kLog, QStringLiteral("tutorial step %1").arg(step));
-      else logNamed(kLog, QStringLiteral("tutorial completed"));
+      if (step > 0)
+        logNamed(kLog, QStringLiteral("tutorial step %1").arg(step));
+      else
+        logNamed(kLog, QStringLiteral("tutorial completed"));
     }
     refreshDraggingHint();
   });
