@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # toolchain and build
   g++ cmake ninja-build ccache pkg-config git
+  clang libclang-rt-14-dev                           # the second compiler: sanitizer build, fuzzing
   # application libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev   # Qt 6 widgets, network, D-Bus, test
   qcoro-qt6-dev                                      # C++20 coroutines over Qt

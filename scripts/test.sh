@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and runs the whole test suite. Usage: scripts/test.sh [preset] [ctest args...]
-# Preset "default" (RelWithDebInfo) unless given; CI also runs "asan".
+# Preset "default" (RelWithDebInfo, the system compiler) unless given; CI also runs "asan"
+# (Clang with the sanitizers, and a bounded run of each fuzz target).
 #
 # Environment:
 #   FLUZZ_BUILD_DIR  build folder (default: build/<preset>)
@@ -29,7 +30,9 @@ targets=()
 if [ -n "$skip" ]; then
   # Only the test programs that remain, with what they link and load; libraries and programs
   # no remaining test uses are not built.
-  mapfile -t targets < <(cmake --build "$build" -- -t targets all | sed -n 's/^\(fluzz_[a-z_]*_tests\): phony$/\1/p')
+  # The fuzz targets (clang builds with FLUZZ_FUZZ) run as tests too.
+  mapfile -t targets < <(cmake --build "$build" -- -t targets all |
+    sed -n 's/^\(fluzz_[a-z_]*_\(tests\|fuzzer\)\): phony$/\1/p')
   echo "test.sh [$preset]: leaving out $skip; building ${targets[*]}"
   [ "${#targets[@]}" -gt 0 ] || { echo "test.sh: no test programs left"; exit 1; }
   targets=(--target "${targets[@]}")

@@ -1,9 +1,8 @@
 #include "skeleton/atlas.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
+#include "skeleton/file_text.h"
 #include "skeleton/skeleton_error.h"
 
 namespace fluzz::skeleton {
@@ -226,11 +225,9 @@ std::shared_ptr<const Atlas> Atlas::parse(std::string_view text, const std::stri
 }
 
 std::shared_ptr<const Atlas> Atlas::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SkeletonError(path + ": cannot read the atlas file");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return parse(buffer.str(), path);
+  const std::optional<std::string> text = readFileText(path);
+  if (!text) throw SkeletonError(path + ": cannot read the atlas file");
+  return parse(*text, path);
 }
 
 const AtlasRegion* Atlas::findRegion(std::string_view name) const {

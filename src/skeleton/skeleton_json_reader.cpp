@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "skeleton/file_text.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_error.h"
 
@@ -1077,11 +1076,9 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(std::string_view json, c
 
 std::shared_ptr<const SkeletonData> SkeletonData::load(const std::string& jsonPath,
                                                        std::shared_ptr<const Atlas> atlas, float scale) {
-  std::ifstream in(jsonPath, std::ios::binary);
-  if (!in) throw SkeletonError(jsonPath + ": cannot read the skeleton file");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return parse(buffer.str(), jsonPath, std::move(atlas), scale);
+  const std::optional<std::string> text = readFileText(jsonPath);
+  if (!text) throw SkeletonError(jsonPath + ": cannot read the skeleton file");
+  return parse(*text, jsonPath, std::move(atlas), scale);
 }
 
 const BoneData* SkeletonData::findBone(std::string_view name) const {

@@ -18,8 +18,8 @@ namespace {
 
 // Colour arithmetic on premultiplied 0xAARRGGBB words, two 8-bit channels per 16-bit lane.
 
-// x × a / 255 per channel, rounded (a in 0..255).
-inline uint32_t byteMul(uint32_t x, uint32_t a) {
+// x × a / 255 per channel, rounded (a in 0..255). Unused where the SSE2 spans take source-over.
+[[maybe_unused]] inline uint32_t byteMul(uint32_t x, uint32_t a) {
   uint32_t rb = (x & 0xff00ffu) * a;
   rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
   uint32_t ag = ((x >> 8) & 0xff00ffu) * a;

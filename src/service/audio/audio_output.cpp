@@ -96,7 +96,8 @@ QCoro::Task<std::shared_ptr<Mix_Chunk>> AudioOutput::chunk(QString asset) {
   if (_state != State::open) throw std::runtime_error("audio device is not open");
 
   auto decoded = std::make_shared<Decoded>();
-  const QByteArray file = assetPath(asset).toLocal8Bit();
+  // SDL takes UTF-8 file names on every platform.
+  const QByteArray file = assetPath(asset).toUtf8();
   // A named awaiter: GCC 12 mishandles temporaries holding lambdas inside a co_await expression.
   DecodeOnPool decode{_decoder, _context.get(), [decoded, file, asset] {
                         // SDL keeps its error text per thread, so it is read here.

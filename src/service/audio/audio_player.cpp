@@ -105,7 +105,7 @@ MusicPlayer::~MusicPlayer() {
 void MusicPlayer::_load(const QString& asset) {
   requireOpen(_output);
   if (_source && asset == _asset) return;
-  Mix_Music* music = Mix_LoadMUS(assetPath(asset).toLocal8Bit().constData());
+  Mix_Music* music = Mix_LoadMUS(assetPath(asset).toUtf8().constData());  // SDL: UTF-8 names
   if (!music) fail("cannot open the music");
   _source.reset(music);
   _asset = asset;

@@ -9,6 +9,7 @@
 
 #include "service/preferences/preferences_store.h"
 #include "utils/clock.h"
+#include "utils/file_path.h"
 #include "utils/log.h"
 
 namespace fluzz {
@@ -54,7 +55,7 @@ QCoro::Task<bool> PreferencesBackupManager::createBackup(QString file) {
       }
     }
     std::error_code renameError;
-    std::filesystem::rename(temporary.toStdString(), backupPath.toStdString(), renameError);
+    std::filesystem::rename(fileSystemPath(temporary), fileSystemPath(backupPath), renameError);
     if (renameError) {
       QFile::remove(temporary);
       throw std::runtime_error("cannot write " + backupPath.toStdString() + ": " + renameError.message());
@@ -133,7 +134,7 @@ void PreferencesBackupManager::cleanOldBackups() const {
     QStringList failed;
     for (qsizetype i = kKeep; i < files.size(); ++i) {
       const QString& path = files[i];
-      const std::filesystem::path fsPath(path.toStdString());
+      const std::filesystem::path fsPath = fileSystemPath(path);
       std::error_code ec;
       const bool exists = std::filesystem::exists(fsPath, ec);
       if (ec) {
