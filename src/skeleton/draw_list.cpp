@@ -42,7 +42,7 @@ struct Digest {
       word(w);
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, p + i, size - i);
+    if (size > i) std::memcpy(&tail, p + i, size - i);  // an empty list may have no storage at all
     word(tail);
     word(size);
   }
