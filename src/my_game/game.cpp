@@ -97,8 +97,9 @@ void Game::tick(double frameSeconds) {
 }
 
 int Game::stepsPerFrame() const {
-  const bool fast = std::any_of(_children.begin(), _children.end(),
-                                [](const std::shared_ptr<Component>& c) { return c->isMounted() && c->movesFast(); });
+  const bool fast = std::any_of(_children.begin(), _children.end(), [](const std::shared_ptr<Component>& c) {
+    return c->isMounted() && c->movesFast();
+  });
   return fast ? 1 : kCalmStepsPerFrame;
 }
 

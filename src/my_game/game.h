@@ -120,7 +120,7 @@ class Game : public Component {
   std::vector<Pending> _pending;
   std::vector<std::function<void()>> _beforeNextStep;
   std::function<void()> _wakeHandler;
-  Subscription _frameWork;  // end-of-frame callbacks queued wake the loop
+  Subscription _frameWork;       // end-of-frame callbacks queued wake the loop
   double _unsteppedSeconds = 0;  // frame time not yet covered by a step
   int _lastStepCount = 0;
   qint64 _lastPhysicsNs = 0;

@@ -143,6 +143,14 @@ class DesktopJourney : public FluzzProcess {
     }
     return false;
   }
+  // Fills the sign-in form of the 800 × 700 start window in the middle of a 1920 × 1080 display
+  // and sends it; false when a field would not take the keys.
+  bool signInThroughForm(const std::string& email, const std::string& key, const QString& picture) {
+    if (!typeInto({984, 497}, QString::fromStdString(email), picture)) return false;
+    if (!typeInto({984, 562}, QString::fromStdString(key), picture)) return false;
+    clickAt({960, 644});
+    return true;
+  }
   bool waitFor(const QString& line, int ms) {
     return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);
   }

@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 // Places on the 1920 × 1080 display, read off the screens: the 800 × 700 start window in the
 // middle, the first-step panel, the open book's cells, tabs and buttons, the reveal's shutter.
 constexpr QPoint kLanguageConfirm(960, 617);
-constexpr QPoint kEmailField(984, 497);
-constexpr QPoint kKeyField(984, 562);
-constexpr QPoint kSignIn(960, 644);
 constexpr QPoint kPanelConfirm(960, 710);
 constexpr QPoint kFirstCell(653, 418);
 constexpr QPoint kSecondCell(763, 418);
@@ -218,9 +215,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   // Sign-in with the new account.
   ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
   QThread::msleep(600);
-  ASSERT_TRUE(typeInto(kEmailField, QString::fromStdString(email), QStringLiteral("journey-04-sign-in")));
-  ASSERT_TRUE(typeInto(kKeyField, QString::fromStdString(key), QStringLiteral("journey-04-sign-in")));
-  clickAt(kSignIn);
+  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("journey-04-sign-in")));
   ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
 
   // The tutorial, step by step.
@@ -462,9 +457,7 @@ TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack)
     ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
   }
   QThread::msleep(600);
-  ASSERT_TRUE(typeInto(kEmailField, QString::fromStdString(email), QStringLiteral("monitors-00-sign-in")));
-  ASSERT_TRUE(typeInto(kKeyField, QString::fromStdString(key), QStringLiteral("monitors-00-sign-in")));
-  clickAt(kSignIn);
+  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("monitors-00-sign-in")));
   ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
   ASSERT_TRUE(layerReaches(left)) << "the layer covers the first monitor";
   QThread::msleep(2500);

@@ -50,6 +50,12 @@ class HomeScreenTest : public ClientTest {
     model = std::make_shared<HomeViewModel>(*settings, collision, countDown, delegate);
   }
   void completeTutorial() { settings->setCompletedTutorial(true); }
+  // The test account signed in on the test server.
+  bool signIn() {
+    return !QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(QString::fromStdString(appKey),
+                                                                               QString::fromStdString(email)))
+                .isFail();
+  }
 
   AppSettings* settings = nullptr;
   CollisionNotify collision;
@@ -139,9 +145,7 @@ TEST_F(HomeScreenTest, TheBookOpensAnimatedAndAScreenChangeClosesAndRecentresIt)
 TEST_F(HomeScreenTest, AnEarnedTicketPutsTheDrawMarkerOverTheClosedBookWithoutCuttingIt) {
   startServer();
   completeTutorial();
-  ASSERT_FALSE(QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
-                                  QString::fromStdString(appKey), QString::fromStdString(email)))
-                   .isFail());
+  ASSERT_TRUE(signIn());
   QCoro::waitFor(Singleton::getInstance<FluzzCollectionService>().fetchCollection());
   makeModel();
   ToolTipNotifier toolTip;
@@ -219,9 +223,7 @@ TEST_F(HomeScreenTest, UnlockedPetsAreRevealedOneAfterAnother) {
 TEST_F(HomeScreenTest, TheDemonstrationMergeRevealsTheSamplePetWithoutAsking) {
   startServer();
   // Signed in, with the tutorial's sample collection, as the sign-in leaves a new player.
-  ASSERT_FALSE(QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
-                                  QString::fromStdString(appKey), QString::fromStdString(email)))
-                   .isFail());
+  ASSERT_TRUE(signIn());
   QCoro::waitFor(Singleton::getInstance<FluzzCollectionService>().fetchFakeCollection());
   makeModel();
   ASSERT_TRUE(model->isFake());
@@ -330,9 +332,7 @@ TEST(CountDownMinutesTest, MinutesToTheNextTicketNeverGoBelowZero) {
 TEST_F(HomeScreenTest, TheServerIsAskedWhenTheMinutesFallOnTheIntervalAndItsSilenceShowsTheOfflineDialog) {
   startServer();
   completeTutorial();
-  ASSERT_FALSE(QCoro::waitFor(Singleton::getInstance<AccountService>().fetchLogin(
-                                  QString::fromStdString(appKey), QString::fromStdString(email)))
-                   .isFail());
+  ASSERT_TRUE(signIn());
   auto& game = Singleton::getInstance<GameService>();
   ASSERT_FALSE(QCoro::waitFor(game.fetchUserInfo()).isFail());
   QCoro::waitFor(Singleton::getInstance<FluzzCollectionService>().fetchCollection());

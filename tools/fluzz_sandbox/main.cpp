@@ -163,8 +163,9 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, boo
   std::vector<int> states(32, 0);
   for (const auto& pet : viewModel.fluzzs())
     if (pet->currentState()) states[static_cast<int>(pet->currentState()->kind())]++;
-  std::printf("pets %d, frames %d (%ld painted) over %d steps, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n",
-              pets, frames, paintedFrames, steps, size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
+  std::printf(
+      "pets %d, frames %d (%ld painted) over %d steps, world %dx%d px, loading %.2f ms (%.2f ms per pet)\n",
+      pets, frames, paintedFrames, steps, size.width(), size.height(), loadMs, pets ? loadMs / pets : 0.0);
   std::printf("frame cost ms   mean    p99\n");
   std::printf("  physics     %7.3f %7.3f\n", physics.mean(), physics.p99());
   std::printf("  logic       %7.3f %7.3f\n", logic.mean(), logic.p99());
@@ -241,10 +242,11 @@ class SandboxWindow : public QWidget {
         const double elapsed = wall->nsecsElapsed() / 1e9;
         delete wall;
         const CpuTime cpu1 = CpuTime::now();
-        std::printf("pets %d  size %dx%d  %.1f s  cpu %.2f %% (threads %.3f %%)  frames/s %.1f  paints/s %.1f\n",
-                    pets, width(), height(), elapsed, 100 * (cpu1.ticks - cpu0.ticks) / elapsed,
-                    100 * (cpu1.threads - cpu0.threads) / elapsed, (frames - frames0) / elapsed,
-                    (paints - paints0) / elapsed);
+        std::printf(
+            "pets %d  size %dx%d  %.1f s  cpu %.2f %% (threads %.3f %%)  frames/s %.1f  paints/s %.1f\n",
+            pets, width(), height(), elapsed, 100 * (cpu1.ticks - cpu0.ticks) / elapsed,
+            100 * (cpu1.threads - cpu0.threads) / elapsed, (frames - frames0) / elapsed,
+            (paints - paints0) / elapsed);
         std::fflush(stdout);
         QCoreApplication::quit();
       });
@@ -329,14 +331,17 @@ int main(int argc, char** argv) {
                               QStringLiteral("FILE"));
   QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed for repeatable runs."),
                              QStringLiteral("S"));
-  QCommandLineOption everyStepOpt(QStringLiteral("every-step"),
-                                  QStringLiteral("Offscreen: draw a frame after every step, even for calm pets."));
-  QCommandLineOption measureOpt(QStringLiteral("measure"),
-                                QStringLiteral("Window: report the process's CPU over this many seconds, then quit."),
-                                QStringLiteral("SECONDS"));
+  QCommandLineOption everyStepOpt(
+      QStringLiteral("every-step"),
+      QStringLiteral("Offscreen: draw a frame after every step, even for calm pets."));
+  QCommandLineOption measureOpt(
+      QStringLiteral("measure"),
+      QStringLiteral("Window: report the process's CPU over this many seconds, then quit."),
+      QStringLiteral("SECONDS"));
   QCommandLineOption warmupOpt(QStringLiteral("warmup"), QStringLiteral("Seconds before --measure starts."),
                                QStringLiteral("SECONDS"), QStringLiteral("3"));
-  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt, measureOpt, warmupOpt, everyStepOpt});
+  parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt, measureOpt,
+                     warmupOpt, everyStepOpt});
   parser.process(app);
 
   const QSize size = parseSize(parser.value(sizeOpt));
