@@ -172,6 +172,12 @@ QCoro::Task<> LoginViewModel::login(QString appKey, QString email) {
   auto alive = _alive;
   auto result = co_await _services.account.fetchLogin(std::move(appKey), std::move(email));
   if (!alive->value) co_return;
+  if (result.error) {
+    // The code only: the address and the key stay out of the log.
+    const auto& code = result.error->errorCode;
+    logNamed(kLogName,
+             QStringLiteral("登入失敗: %1").arg(code ? QString::number(*code) : QStringLiteral("-")));
+  }
   handleError(result, errorMessagesForLogin());
 }
 

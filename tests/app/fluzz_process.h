@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 namespace fluzz::test {
@@ -33,14 +35,23 @@ class FluzzProcess : public ::testing::Test {
   }
 
   // Runs the program until the predicate over its output so far holds (at most `ms`).
+  // Time is kept by the clock: a chatty program wakes the wait early and often.
   bool waitForOutput(const std::function<bool(const QString&)>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
       output += QString::fromUtf8(process.readAll());
       if (done(output)) return true;
-      process.waitForReadyRead(100);
+      if (!process.waitForReadyRead(100)) QThread::msleep(process.state() == QProcess::NotRunning ? 100 : 0);
     }
     output += QString::fromUtf8(process.readAll());
     return done(output);
+  }
+
+  // The last lines of the program's output, for a failure message that fits in a log excerpt.
+  QString outputTail(int lines = 60) const {
+    const QStringList all = output.split(QLatin1Char('\n'));
+    return all.mid(std::max(0, int(all.size()) - lines)).join(QLatin1Char('\n'));
   }
 
   // Starts the program; without a settings address no server is reachable.

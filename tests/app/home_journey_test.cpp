@@ -39,10 +39,10 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
 
   // The 800 × 700 start window in the middle of the 1920 × 1080 display.
   const QPoint window((1920 - 800) / 2, (1080 - 700) / 2);
-  ASSERT_TRUE(waitFor(QStringLiteral("開始選擇語系"), 40000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("開始選擇語系"), 40000)) << outputTail().toStdString();
   QThread::msleep(800);
   clickAt(window + QPoint(400, 427));  // the language choice's confirm icon
-  ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << outputTail().toStdString();
   QThread::msleep(600);
   clickAt(window + QPoint(424, 307));
   type(QString::fromStdString(email));
@@ -50,7 +50,7 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   type(QString::fromStdString(key));
   QThread::msleep(300);
   clickAt(window + QPoint(400, 454));  // the sign-in button
-  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << outputTail().toStdString();
   QThread::msleep(1500);
 
   // A new player: the tutorial's first panel in the middle, over the closed book.
@@ -83,14 +83,14 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   below.waitForFinished(3000);
 
   // The tray icon's menu: the pets go away and come back.
-  ASSERT_TRUE(output.contains(QStringLiteral("tray icon shown"))) << output.toStdString();
+  ASSERT_TRUE(output.contains(QStringLiteral("tray icon shown"))) << outputTail().toStdString();
   pickTrayEntry(0);
-  ASSERT_TRUE(waitFor(QStringLiteral("pets hidden"), 5000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("pets hidden"), 5000)) << outputTail().toStdString();
   QThread::msleep(500);
   EXPECT_LT(inkIn(screenshot(QStringLiteral("home-pets-hidden")), floor, kBlack), 0.001)
       << "no pet on the desktop";
   pickTrayEntry(0);
-  ASSERT_TRUE(waitFor(QStringLiteral("pets shown"), 5000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("pets shown"), 5000)) << outputTail().toStdString();
 
   // The panel's confirm icon: the tutorial's next step points at the closed book.
   clickAt({960, 710});

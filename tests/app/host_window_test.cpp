@@ -71,7 +71,7 @@ TEST_F(FluzzProcess, UnreadablePreferencesShowTheErrorScreenAndReportInTheBackgr
   ASSERT_EQ(fluzzWindows().size(), 1);
   EXPECT_TRUE(waitForOutput(
       [](const QString& out) { return out.contains(QStringLiteral("取得檔案損毀使用者資料失敗")); }, 20000))
-      << output.toStdString();
+      << outputTail().toStdString();
   EXPECT_NE(server.log().find("/fzmates/user/info"), std::string::npos);
   EXPECT_FALSE(QFile::exists(prefs));
   EXPECT_FALSE(output.contains(QStringLiteral("load prefs error from user")));

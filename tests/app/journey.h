@@ -143,13 +143,29 @@ class DesktopJourney : public FluzzProcess {
     }
     return false;
   }
-  // Fills the sign-in form of the 800 × 700 start window in the middle of a 1920 × 1080 display
-  // and sends it; false when a field would not take the keys.
+  // Fills the sign-in form of the 800 × 700 start window in the middle of a 1920 × 1080 display,
+  // sends it and waits for the home screen's desktop layer. A refused sign-in (a key lost on the
+  // way through the X server) is typed again after its error dialog is closed; false when a field
+  // would not take the keys or the home screen never comes.
   bool signInThroughForm(const std::string& email, const std::string& key, const QString& picture) {
-    if (!typeInto({984, 497}, QString::fromStdString(email), picture)) return false;
-    if (!typeInto({984, 562}, QString::fromStdString(key), picture)) return false;
-    clickAt({960, 644});
-    return true;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!typeInto({984, 497}, QString::fromStdString(email), picture)) return false;
+      if (!typeInto({984, 562}, QString::fromStdString(key), picture)) return false;
+      const qsizetype before = output.count(QStringLiteral("登入失敗"));
+      clickAt({960, 644});
+      if (!waitForOutput(
+              [&](const QString& out) {
+                return out.contains(QStringLiteral("desktop layer ready")) ||
+                       out.count(QStringLiteral("登入失敗")) > before;
+              },
+              40000))
+        return false;
+      if (output.contains(QStringLiteral("desktop layer ready"))) return true;
+      QThread::msleep(800);
+      clickAt({960, 605});  // the error dialog's confirm button
+      QThread::msleep(800);
+    }
+    return false;
   }
   bool waitFor(const QString& line, int ms) {
     return waitForOutput([&](const QString& out) { return out.contains(line); }, ms);

@@ -26,11 +26,11 @@ TEST_F(FluzzProcess, FromLaunchThroughLogosAndLoadingToTheLanguageChoice) {
   // The splash: two logo phases of 1.5 s each.
   ASSERT_TRUE(waitForOutput(
       [](const QString& out) { return out.contains(QStringLiteral("開始 Loading...")); }, 20000))
-      << output.toStdString();
+      << outputTail().toStdString();
   // The loading screen downloads and unpacks the archive, then hands over.
   ASSERT_TRUE(
       waitForOutput([](const QString& out) { return out.contains(QStringLiteral("開始選擇語系")); }, 30000))
-      << output.toStdString();
+      << outputTail().toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("開始下載資料")));
   EXPECT_TRUE(output.contains(QStringLiteral("檔案下載並解壓縮完成")));
   EXPECT_TRUE(QDir(appDir.filePath(QStringLiteral("spine/Character"))).exists());

@@ -151,7 +151,7 @@ class WholeJourney : public DesktopJourney {
 
   void step(int n, int ms = 15000) {
     ASSERT_TRUE(waitFor(QStringLiteral("tutorial step %1\n").arg(n), ms)) << "no tutorial step " << n << "\n"
-                                                                          << output.toStdString();
+                                                                          << outputTail().toStdString();
   }
 
   // The closed book's middle on a fresh picture of the display.
@@ -203,20 +203,20 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   // First run: the logo, the loading screen unpacking the archive, the language choice.
   const QString settings = QString::fromStdString(server.url()) + QStringLiteral("/settings.json");
   start(settings);
-  ASSERT_TRUE(waitFor(QStringLiteral("LogoView first frame"), 20000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("LogoView first frame"), 20000)) << outputTail().toStdString();
   screenshot(QStringLiteral("journey-01-logo"));
-  ASSERT_TRUE(waitFor(QStringLiteral("開始下載資料"), 20000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("開始下載資料"), 20000)) << outputTail().toStdString();
   screenshot(QStringLiteral("journey-02-loading-archive"));
-  ASSERT_TRUE(waitFor(QStringLiteral("開始選擇語系"), 40000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("開始選擇語系"), 40000)) << outputTail().toStdString();
   QThread::msleep(800);
   screenshot(QStringLiteral("journey-03-language"));
   clickAt(kLanguageConfirm);
 
   // Sign-in with the new account.
-  ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << outputTail().toStdString();
   QThread::msleep(600);
-  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("journey-04-sign-in")));
-  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
+  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("journey-04-sign-in")))
+      << outputTail().toStdString();
 
   // The tutorial, step by step.
   step(1);
@@ -240,8 +240,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   QThread::msleep(2500);  // both pets land
   ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-08-tutorial-pets"), QStringLiteral("tutorial step 7\n"),
                            kTutorialHints))
-      << output.toStdString();
-  ASSERT_TRUE(waitFor(QStringLiteral("unlockFluzzID:fluzz_002"), 5000)) << output.toStdString();
+      << outputTail().toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("unlockFluzzID:fluzz_002"), 5000)) << outputTail().toStdString();
   QThread::msleep(4000);  // the camera flashes and shows the pet
   const QString reveal = screenshot(QStringLiteral("journey-09-tutorial-reveal"));
   EXPECT_GT(inkIn(reveal, QRect(760 + 100, 340 + 150, 200, 150), kBlack), 0.5) << "the camera in the middle";
@@ -273,7 +273,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   QThread::msleep(1000);
   screenshot(QStringLiteral("journey-14-tutorial-last-step"));
   clickAt(kPanelConfirm);
-  ASSERT_TRUE(waitFor(QStringLiteral("tutorial completed"), 10000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("tutorial completed"), 10000)) << outputTail().toStdString();
   QThread::msleep(2500);
 
   // The real collection: the starter pet owned, the sample of the demonstration not.
@@ -327,7 +327,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   QElapsedTimer launch;
   launch.start();
   start(settings);
-  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 40000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 40000)) << outputTail().toStdString();
   const qint64 toHome = launch.elapsed();
   EXPECT_FALSE(output.contains(QStringLiteral("未找到登入令牌"))) << "the stored sign-in was not used";
   EXPECT_FALSE(output.contains(QStringLiteral("tutorial step"))) << "the tutorial came back";
@@ -338,14 +338,14 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   ASSERT_FALSE(restored.empty()) << "the pets of the first run are not back";
 
   // The first minute's count earns the ticket; the book shows the draw at hand.
-  ASSERT_TRUE(waitFor(QStringLiteral("gachaCount 1"), 75000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("gachaCount 1"), 75000)) << outputTail().toStdString();
   EXPECT_EQ(queryText(db, "SELECT gacha_count FROM game_state WHERE account_id = ?1", *accountId), "1");
   QThread::msleep(500);
   screenshot(QStringLiteral("journey-19-ticket"));
 
   // The merge spends it: the server draws a pet the player did not own.
   ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-20-pets"), QStringLiteral("unlockFluzzID:")))
-      << output.toStdString();
+      << outputTail().toStdString();
   const QRegularExpressionMatch drawn =
       QRegularExpression(QStringLiteral("unlockFluzzID:(fluzz_\\d+)")).match(output);
   ASSERT_TRUE(drawn.hasMatch());
@@ -383,7 +383,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
 
   // A sign-in from another device: at the program's next count it shows the notice and ends.
   server.login(email, key);
-  ASSERT_TRUE(waitFor(QStringLiteral("logoutHandler"), 75000)) << output.toStdString();
+  ASSERT_TRUE(waitFor(QStringLiteral("logoutHandler"), 75000)) << outputTail().toStdString();
   QThread::msleep(1000);
   const QString notice = screenshot(QStringLiteral("journey-24-signed-in-elsewhere"));
   EXPECT_GT(inkIn(notice, QRect(960 - 250, 540 - 150, 500, 250), kBlack), 0.9) << "the notice in the middle";
@@ -450,15 +450,15 @@ TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack)
         return out.contains(QStringLiteral("開始選擇語系")) || out.contains(QStringLiteral("未找到登入令牌"));
       },
       40000))
-      << output.toStdString();
+      << outputTail().toStdString();
   if (!output.contains(QStringLiteral("未找到登入令牌"))) {
     QThread::msleep(800);
     clickAt(kLanguageConfirm);
-    ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << output.toStdString();
+    ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << outputTail().toStdString();
   }
   QThread::msleep(600);
-  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("monitors-00-sign-in")));
-  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << output.toStdString();
+  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("monitors-00-sign-in")))
+      << outputTail().toStdString();
   ASSERT_TRUE(layerReaches(left)) << "the layer covers the first monitor";
   QThread::msleep(2500);
   const QString first = screenshot(QStringLiteral("monitors-01-left"));
