@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "utils/log.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
 #include "widgets/share/skeleton_view.h"
@@ -90,6 +91,11 @@ void CloseBookView::onTap() {
 }
 
 void CloseBookView::paintEvent(QPaintEvent*) {
+  if (!_firstFrameLogged) {
+    // The home screen's first frame, for start-up timings.
+    _firstFrameLogged = true;
+    logConsole(QStringLiteral("CloseBookView first frame"));
+  }
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(bookRect(), cachedPixmap(kBook));

@@ -48,6 +48,7 @@ class CloseBookView : public QWidget {
   BigGachaAnimation* _marker;
   QPointer<Mouse> _hint;
   bool _pressed = false;
+  bool _firstFrameLogged = false;
   Subscription _modelSubscription;
   Subscription _settingsSubscription;
 };
