@@ -1,5 +1,6 @@
 // The sign-in screen against the real fluzz-server: the form signs in and leads to the home
-// screen; a wrong key shows the error with its code; a stored valid token skips the form.
+// screen; a wrong key shows the error with its code, and the keyboard alone tries again; a
+// stored valid token skips the form.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -91,6 +92,19 @@ TEST_F(LoginViewTest, AWrongKeyShowsTheErrorWithItsCodeAndTheFormStays) {
   EXPECT_EQ(view->form()->keyField()->text(), QStringLiteral("not-the-key"));
   ASSERT_TRUE(waitUntil([&] { return !view->model().isRequestLoading(); }, 5000));
   EXPECT_FALSE(view->form()->submitButton()->isDisabled()) << "ready for another try";
+
+  // Another try by keyboard alone: Return closes the error and gives the keyboard back to the
+  // key, which is typed again and sent with Return.
+  TextFieldWidget* key = view->form()->keyField();
+  navigator->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(navigator->dialogs().empty());
+  key->setFocus();
+  key->selectAll();
+  QTest::keyClicks(key, QString::fromStdString(appKey));
+  QTest::keyClick(key, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<HomeView*>(navigator->current()) != nullptr; }, 15000));
 }
 
 }  // namespace

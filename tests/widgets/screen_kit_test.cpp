@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -336,6 +337,40 @@ TEST(ErrorDialog, ShowsTheTextOfTheCodeOrTheCommonHintAndClearsTheErrorOnConfirm
   ErrorModel fine;
   fine.handleError(FailedResult{}, table);
   EXPECT_EQ(showErrorDialog(navigator, fine), nullptr);
+}
+
+TEST(ErrorDialog, TheKeyboardConfirmsADialogWithOnlyAConfirmButtonAndGetsItsFocusBack) {
+  Singleton::getInstance<ConststringService>().initData(nlohmann::json::array(
+      {{{"id", "AccountServerErrorCommonHint"}, {"en", "Try again"}, {"zh_tw", "請再試一次"}}}));
+  Navigator navigator;
+  navigator.resize(800, 700);
+  auto* field = new QLineEdit(&navigator);
+  navigator.show();
+  navigator.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    ErrorModel model;
+    model.handleError(FailedResult{FailedResult::Error{500}}, {});
+    ASSERT_TRUE(model.hasError());
+    DialogRoute* route = showErrorDialog(navigator, model);
+    ASSERT_NE(route, nullptr);
+    EXPECT_FALSE(field->hasFocus()) << "the dialog has the keyboard";
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_TRUE(navigator.dialogs().empty());
+    EXPECT_FALSE(model.hasError());
+    EXPECT_TRUE(field->hasFocus());
+  }
+  // A dialog with buttons of its own is left to them.
+  bool confirmed = false;
+  showConfirmDialog(
+      navigator, QStringLiteral("Sure?"), std::nullopt, [&] { confirmed = true; },
+      [](std::function<void()> confirm) { return defaultCloseButton(std::move(confirm)); });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(navigator.dialogs().size(), 1u);
 }
 
 TEST(ErrorDialog, AFatalOneEndsTheProgramWithCodeZeroAndTheCloseCrossClosesItsRoute) {

@@ -73,6 +73,11 @@ LoginForm::LoginForm(LoginViewModel& model, QWidget* parent)
   };
   connect(_email, &QLineEdit::textChanged, this, filled);
   connect(_key, &QLineEdit::textChanged, this, filled);
+  // Return goes from the address to the key, and from the key sends the form when it may be sent.
+  connect(_email, &QLineEdit::returnPressed, this, [this] { _key->setFocus(Qt::TabFocusReason); });
+  connect(_key, &QLineEdit::returnPressed, this, [this] {
+    if (_submit->isEnabled()) submit();
+  });
   refresh();
 }
 

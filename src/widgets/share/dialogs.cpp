@@ -23,20 +23,25 @@ QWidget* defaultCloseButton(std::function<void()> confirm) {
 DialogRoute* showConfirmDialog(Navigator& navigator, const QString& message,
                                const std::optional<QString>& detail, std::function<void()> afterClose,
                                DialogContent::ButtonRowBuilder buttons) {
+  const bool onlyConfirm = !buttons;
   if (!buttons) buttons = defaultCloseButton;
   // The route does not exist yet when the content is built; the confirm action finds it.
   auto route = std::make_shared<QPointer<DialogRoute>>();
+  std::function<void()> confirm = [route, afterClose = std::move(afterClose)] {
+    if (*route) {
+      if ((*route)->outcome()->isClosed()) return;  // a key and a click in the same moment
+      (*route)->close();
+    }
+    if (afterClose) afterClose();
+  };
   DialogWrapperDef def;
-  def.content = [message, detail, route, afterClose = std::move(afterClose),
-                 buttons = std::move(buttons)]() -> QWidget* {
-    auto confirm = [route, afterClose] {
-      if (*route) (*route)->close();
-      if (afterClose) afterClose();
-    };
+  def.content = [message, detail, confirm, buttons = std::move(buttons)]() -> QWidget* {
     return new DialogContent(message, detail, confirm, buttons);
   };
   *route =
       navigator.pushDialog(new DialogWrapper(std::move(def)), DialogOptions{QColor(0, 0, 0, 0x8A), false});
+  // With the confirm button as the only way out, the keyboard confirms too.
+  if (onlyConfirm && *route) (*route)->setKeyAction(confirm);
   return *route;
 }
 

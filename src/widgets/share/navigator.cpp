@@ -1,5 +1,7 @@
 #include "widgets/share/navigator.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -62,9 +64,34 @@ DialogRoute* DialogRoute::of(QWidget* widget) {
   return nullptr;
 }
 
+void DialogRoute::setKeyAction(std::function<void()> action) {
+  _keyAction = std::move(action);
+  setFocusPolicy(_keyAction ? Qt::StrongFocus : Qt::NoFocus);
+  if (_keyAction && isVisible()) takeKeyboard();
+}
+
+void DialogRoute::takeKeyboard() {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && !isAncestorOf(focused) && focused != this) _focusBefore = focused;
+  setFocus(Qt::OtherFocusReason);
+}
+
+void DialogRoute::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (_keyAction && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+    event->accept();
+    // The action usually closes this route; it runs on a copy.
+    auto action = _keyAction;
+    action();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void DialogRoute::close(QVariant result) {
   if (_outcome->isClosed()) return;
   hide();
+  if (_focusBefore && _focusBefore->isVisible()) _focusBefore->setFocus(Qt::OtherFocusReason);
   _frame.reset();  // the rectangle stops taking the pointer at once
   deleteLater();
   // Last: a waiting coroutine may go on right here and show the next dialog.
@@ -94,6 +121,7 @@ void DialogRoute::resizeEvent(QResizeEvent*) {
 
 void DialogRoute::showEvent(QShowEvent*) {
   place();
+  if (_keyAction) takeKeyboard();
 }
 
 void DialogRoute::moveEvent(QMoveEvent*) {

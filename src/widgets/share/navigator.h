@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ class DialogRoute : public QWidget {
   const std::shared_ptr<DialogOutcome>& outcome() const { return _outcome; }
   // The dialog route a widget is part of, or nullptr.
   static DialogRoute* of(QWidget* widget);
+  // Return, Enter and Escape run `action` while the route is shown: the route takes the keyboard
+  // when it appears and hands it back to where it was when it closes. For dialogs whose one way
+  // out is their confirm button.
+  void setKeyAction(std::function<void()> action);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -70,12 +75,16 @@ class DialogRoute : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent*) override;
   void moveEvent(QMoveEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place();
+  void takeKeyboard();
 
   QWidget* _content;
+  std::function<void()> _keyAction;
+  QPointer<QWidget> _focusBefore;
   DialogOptions _options;
   std::shared_ptr<DialogOutcome> _outcome = std::make_shared<DialogOutcome>();
   std::unique_ptr<FrameCollectorWrapper> _frame;
