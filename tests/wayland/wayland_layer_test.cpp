@@ -45,6 +45,7 @@ using channel::MethodResult;
 using test::WestonSession;
 
 constexpr const char* kPlacementLine = "pane_control: on Wayland the compositor places windows";
+constexpr const char* kStackingLine = "pane_control: on Wayland the compositor stacks windows";
 // The desktop shell's layer of full-screen windows, above panels and ordinary windows.
 constexpr const char* kFullScreenLayer = "0xb0000000";
 
@@ -294,6 +295,18 @@ TEST_F(WaylandLayerTest, FillsTheChosenOutputTakesThePointerOnlyInItsRegionAndSa
   EXPECT_EQ(inputRegionWhen({QRect(-1, -1, 1, 1)}), std::vector<QRect>{QRect(-1, -1, 1, 1)});
   call("setInputRegion", EncodableMap{{"rects", globalRects(taking)}});
   EXPECT_EQ(inputRegionWhen(taking), taking);
+
+  // Staying above other windows is the compositor's business: the layer keeps its full screen
+  // and its input region, and the log says so once.
+  EXPECT_EQ(call("setWindowLevelToHigh", EncodableMap{{"isHigh", true}}).value, EncodableValue(true));
+  EXPECT_EQ(call("setWindowLevelToHigh", EncodableMap{{"isHigh", false}}).value, EncodableValue(true));
+  waitFor([] { return false; }, 300);  // what the calls set off reaches the compositor
+  view = fluzzView(WestonSession::sceneGraph());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->rect, outputs[first]);
+  EXPECT_EQ(view->layer, kFullScreenLayer);
+  EXPECT_EQ(fluzzInputRegion(WestonSession::protocolLog()), taking);
+  EXPECT_EQ(occurrences(recorder->text(), kStackingLine), 1) << recorder->text();
 
   // Full screen on the other output: the full-screen request names the output.
   const int second = 1 - first;

@@ -81,6 +81,16 @@ void tellPlacementIsTheCompositors() {
             << std::endl;
 }
 
+// Says, once per process, that keeping the window above others is left to the compositor.
+void tellStackingIsTheCompositors() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::cout << "pane_control: on Wayland the compositor stacks windows; keeping the window above "
+               "others is left to it"
+            << std::endl;
+}
+
 int clampToInt(long long v) {
   return static_cast<int>(
       std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -331,7 +341,12 @@ void PaneControlPlugin::setWindowLevelToHigh(const Args& args, const Result& res
   if (in.failed()) return result(in.errorReply());
   QWindow* window = findWindow();
   if (!window) return result(noWindow());
-  if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != *isHigh) {
+  if (onWayland()) {
+    // No request of a Wayland client raises it above others; taking the window down and showing
+    // it again, as below, would only lose its full-screen state and its input region.
+    window->setFlag(Qt::WindowStaysOnTopHint, *isHigh);
+    tellStackingIsTheCompositors();
+  } else if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != *isHigh) {
     // Qt records the stacking state of a shown window only by asking the window manager; set
     // while unmapped, it lands in the window's own state, which holds on any desktop. Geometry
     // and the input shape stay with the native window.
