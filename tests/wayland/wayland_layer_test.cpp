@@ -284,6 +284,7 @@ TEST_F(WaylandLayerTest, FillsTheChosenOutputTakesThePointerOnlyInItsRegionAndSa
   EXPECT_EQ(view->rect, outputs[first]) << WestonSession::sceneGraph();
   EXPECT_EQ(view->layer, kFullScreenLayer);
   EXPECT_FALSE(view->opaque) << "the layer lost its alpha channel";
+  EXPECT_EQ(occurrences(recorder->text(), "no alpha channel"), 0) << recorder->text();
   EXPECT_TRUE(waitFor([&] { return window->size() == outputs[first].size(); }));
 
   // Input only where the frame collectors asked for it; rectangles arrive in global coordinates.

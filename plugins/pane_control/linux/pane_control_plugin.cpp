@@ -365,7 +365,10 @@ void PaneControlPlugin::setBackgroundTransparency(const Args& args, const Result
   QWindow* window = findWindow();
   if (!window) return result(noWindow());
   _transparent = *transparent;
-  if (_transparent && !window->format().hasAlpha()) {
+  // On Wayland Qt draws a raster window into buffers with alpha and declares the window opaque
+  // unless alpha was asked for, and it reports no native pixel format: what was asked for counts.
+  const bool alpha = onWayland() ? window->requestedFormat().hasAlpha() : window->format().hasAlpha();
+  if (_transparent && !alpha) {
     // The pixel format is fixed when the native window is made; the host creates it with alpha.
     std::cout << "pane_control: the window has no alpha channel; its background stays opaque" << std::endl;
   }
