@@ -3,7 +3,6 @@
 // achieved is read from the compositor: where weston shows the window and in which layer (its
 // scene graph), and the input region the window's surface was given (its protocol record).
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
@@ -23,6 +22,7 @@
 #include "channel/binary_messenger.h"
 #include "channel/method_channel.h"
 #include "channel/plugin_host.h"
+#include "pane_control/plugin_test_kit.h"
 #include "weston_session.h"
 
 // Readable rectangles and sizes in failure messages (found by argument lookup: Qt's types live
@@ -49,14 +49,9 @@ constexpr const char* kStackingLine = "pane_control: on Wayland the compositor s
 // The desktop shell's layer of full-screen windows, above panels and ordinary windows.
 constexpr const char* kFullScreenLayer = "0xb0000000";
 
+// The compositor and Qt answer within a few frames; weston-debug runs as a program per look.
 bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
+  return test::waitFor(done, ms);
 }
 
 // A see-through window with one opaque square: a Wayland window shows only once it has drawn.
@@ -225,12 +220,7 @@ class WaylandLayerTest : public ::testing::Test {
   }
 
   MethodResult call(const std::string& method, EncodableValue arguments = {}) {
-    std::optional<MethodResult> reply;
-    MethodChannel(hub.app(), "pane_control").invokeMethod(method, arguments).then([&](MethodResult r) {
-      reply = std::move(r);
-    });
-    EXPECT_TRUE(reply.has_value()) << method << " was not answered";
-    return reply ? *reply : MethodResult::error("unanswered");
+    return test::callPaneControl(hub, method, std::move(arguments));
   }
 
   // Waits for weston to show the window as `expected` wants; answers what it shows.

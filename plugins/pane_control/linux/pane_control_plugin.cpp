@@ -71,24 +71,27 @@ bool onWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// Writes `line` to the log the first time only (`told` remembers it).
+void sayOnce(bool& told, const char* line) {
+  if (told) return;
+  told = true;
+  std::cout << line << std::endl;
+}
+
 // Says, once per process, that a position asked for is left to the Wayland compositor.
 void tellPlacementIsTheCompositors() {
   static bool told = false;
-  if (told) return;
-  told = true;
-  std::cout << "pane_control: on Wayland the compositor places windows; moving a window to a point "
-               "or a window that is not full screen to another monitor is left to it"
-            << std::endl;
+  sayOnce(told,
+          "pane_control: on Wayland the compositor places windows; moving a window to a point or a window "
+          "that is not full screen to another monitor is left to it");
 }
 
 // Says, once per process, that keeping the window above others is left to the compositor.
 void tellStackingIsTheCompositors() {
   static bool told = false;
-  if (told) return;
-  told = true;
-  std::cout << "pane_control: on Wayland the compositor stacks windows; keeping the window above "
-               "others is left to it"
-            << std::endl;
+  sayOnce(told,
+          "pane_control: on Wayland the compositor stacks windows; keeping the window above others is left "
+          "to it");
 }
 
 int clampToInt(long long v) {
