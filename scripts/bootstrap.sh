@@ -30,6 +30,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool                       # real X server for window tests
   trayer openbox                                     # a tray host and a window manager for them
+  weston qt6-wayland                                 # headless Wayland desktop for the layer's Wayland test
   imagemagick                                        # screenshots of the windows under test
   dpkg-dev desktop-file-utils appstream              # the Debian package's Depends, metadata checks
   dbus dbus-x11 gnome-keyring libsecret-tools        # a private Secret Service for keyring tests

@@ -2,13 +2,15 @@
 # Builds the Debian package from the build tree (cpack -G DEB into a temporary folder) and checks
 # it: its Depends name the Debian package of every shared library the program and its plug-ins
 # link; its file list holds the program, the plug-ins, the pictures (with their @2x twins), the
-# sounds, the desktop entry, the icon set and the AppStream metadata; unpacked with dpkg into a
+# sounds, the desktop entry, the icon set, the AppStream metadata and the copyright file; unpacked with dpkg into a
 # scratch root the program runs from there; and, where apt's package lists are present, apt
 # resolves its Depends from the archive on a system with nothing installed.
 #
-# Usage: package_test.sh BUILD_DIR APP_ID VERSION
+# The release date in the AppStream metadata is the last commit's, unless the build was given one.
+#
+# Usage: package_test.sh BUILD_DIR APP_ID VERSION SOURCE_DIR [RELEASE_DATE]
 set -euo pipefail
-build=$1 app_id=$2 version=$3
+build=$1 app_id=$2 version=$3 source=$4 release_date=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -54,6 +56,7 @@ expect /usr/share/fluzz/assets/spine/efx_mouse_01/efx_mouse_01.atlas.txt
 expect /usr/share/fluzz/sounds/background_music.wav
 expect "/usr/share/applications/$app_id.desktop"
 expect "/usr/share/metainfo/$app_id.metainfo.xml"
+expect /usr/share/doc/fluzz/copyright
 for size in 16 22 24 32 48 64 128 256 512; do expect "/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"; done
 bundled=$(cd "$build/bin" && find assets sounds -type f | wc -l)
 packaged=$(grep -c '^/usr/share/fluzz/.*[^/]$' "$work/files")
@@ -75,6 +78,13 @@ grep -qF "plug-in libpane_control_plugin.so loaded from $work/root/usr/lib/fluzz
 if grep -q "missing picture" "$work/run.log"; then cat "$work/run.log"; fail "the unpacked program misses pictures"; fi
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --strict "$work/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+if [ -z "$release_date" ] && command -v git >/dev/null; then
+  release_date=$(git -C "$source" log -1 --format=%cs 2>/dev/null || true)
+fi
+if [ -n "$release_date" ]; then
+  grep -qF "<release version=\"$version\" date=\"$release_date\"/>" "$work/root/usr/share/metainfo/$app_id.metainfo.xml" \
+    || fail "the release entry is not $version of $release_date: $(grep '<release ' "$work/root/usr/share/metainfo/$app_id.metainfo.xml")"
+fi
 
 # A clean system: apt, with an empty list of installed packages, must find everything the
 # package depends on in the archive.

@@ -27,6 +27,7 @@
 #include "pane_control/frame_service.h"
 #include "pane_control/method_channel_pane_control.h"
 #include "pane_control/pane_control.h"
+#include "pane_control/plugin_test_kit.h"
 #include "run_task.h"
 #include "utils/frame_scheduler.h"
 #include "x_test_display.h"
@@ -40,20 +41,11 @@ using channel::EncodableValue;
 using channel::MethodCall;
 using channel::MethodChannel;
 using channel::MethodResult;
+using test::waitFor;
 using test::XTestDisplay;
 
 const QRect kLeft(0, 0, 1920, 1080);
 const QRect kRight(1920, 0, 1280, 1024);
-
-bool waitFor(const std::function<bool()>& done, int ms = 2000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // Let stragglers (late events, repeated notifications) arrive.
 void settle(int ms = 300) {
@@ -116,12 +108,7 @@ class PluginWindowTest : public ::testing::Test {
   }
 
   MethodResult call(const std::string& method, EncodableValue arguments = {}) {
-    std::optional<MethodResult> reply;
-    MethodChannel(hub.app(), "pane_control").invokeMethod(method, arguments).then([&](MethodResult r) {
-      reply = std::move(r);
-    });
-    EXPECT_TRUE(reply.has_value()) << method << " was not answered";
-    return reply ? *reply : MethodResult::error("unanswered");
+    return test::callPaneControl(hub, method, std::move(arguments));
   }
 
   // A call, with what it printed on the standard output.

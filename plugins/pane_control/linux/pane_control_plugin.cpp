@@ -2,7 +2,9 @@
 
 #include "desktop_state.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -63,6 +65,35 @@ QScreen* nearestScreen(QWindow* window) {
   return best;
 }
 
+// Wayland gives clients no say over where a window goes: the compositor places it, and only a
+// full-screen window can name its monitor (the output of the full-screen request).
+bool onWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Writes `line` to the log the first time only (`told` remembers it).
+void sayOnce(bool& told, const char* line) {
+  if (told) return;
+  told = true;
+  std::cout << line << std::endl;
+}
+
+// Says, once per process, that a position asked for is left to the Wayland compositor.
+void tellPlacementIsTheCompositors() {
+  static bool told = false;
+  sayOnce(told,
+          "pane_control: on Wayland the compositor places windows; moving a window to a point or a window "
+          "that is not full screen to another monitor is left to it");
+}
+
+// Says, once per process, that keeping the window above others is left to the compositor.
+void tellStackingIsTheCompositors() {
+  static bool told = false;
+  sayOnce(told,
+          "pane_control: on Wayland the compositor stacks windows; keeping the window above others is left "
+          "to it");
+}
+
 int clampToInt(long long v) {
   return static_cast<int>(
       std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -83,6 +114,36 @@ ChannelState& channelState() {
 }
 
 }  // namespace
+
+// Resizes a Wayland window once the compositor has confirmed that it left full screen. Until
+// then the compositor holds the window at its output's size, and a larger surface is a protocol
+// error that ends the program's connection. Qt reports the confirmed state by a spontaneous
+// state-change event. Owned by the plug-in; deleting it drops a resize still waiting.
+class ResizeAfterFullScreen : public QObject {
+ public:
+  ResizeAfterFullScreen(QWindow* window, QSize size) : _window(window), _size(size) {
+    window->installEventFilter(this);
+  }
+
+  bool waiting() const { return _waiting; }
+  // The size to give instead, while still waiting.
+  void setSize(QSize size) { _size = size; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (_waiting && watched == _window && event->type() == QEvent::WindowStateChange &&
+        event->spontaneous() && !_window->windowStates().testFlag(Qt::WindowFullScreen)) {
+      _waiting = false;
+      _window->removeEventFilter(this);
+      _window->resize(_size);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWindow> _window;
+  QSize _size;
+  bool _waiting = true;
+};
 
 int currentMonitorIndex(QWindow* window) {
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -139,9 +200,47 @@ void PaneControlPlugin::handleMethodCall(const MethodCall& call, const Result& r
   }
 }
 
-void PaneControlPlugin::placeWindow(QWindow* window, const QRect& frame) {
+void PaneControlPlugin::placeWindow(QWindow* window, const QRect& frame, bool positioned) {
+  if (onWayland()) {
+    // Only the size reaches the compositor, and not while the window is full screen; a position
+    // asked for is said to be ignored.
+    if (positioned) tellPlacementIsTheCompositors();
+    const QSize size = frame.size().shrunkBy(window->frameMargins());
+    if (_pendingResize && _pendingResize->waiting()) {
+      _pendingResize->setSize(size);
+    } else if (!_fullScreen) {
+      window->resize(size);
+    }
+    return;
+  }
   // The rectangle is the outer one, as a window manager sees it; Qt positions the client area.
   window->setGeometry(frame.marginsRemoved(window->frameMargins()));
+}
+
+void PaneControlPlugin::fillScreen(QWindow* window, QScreen* screen) {
+  if (!onWayland()) {
+    placeWindow(window, screen->geometry(), true);
+    return;
+  }
+  // The full-screen request names the window's output, and a compositor reads it when the
+  // window becomes full screen. A window already full screen elsewhere is taken down and shown
+  // again, so that the request is made anew for the new output.
+  const bool moving = window->isVisible() && window->screen() != screen &&
+                      window->windowStates().testFlag(Qt::WindowFullScreen);
+  const QPoint origin = window->geometry().topLeft();
+  if (moving) window->hide();
+  window->setScreen(screen);
+  if (moving) window->show();
+  // A new surface asks for nothing by itself: the state is asked for after it is shown.
+  window->setWindowStates(Qt::WindowFullScreen);
+  if (moving) {
+    // The pictures keep their places in the window, so the input rectangles move with it. The
+    // new surface has no input region yet, while Qt's copy of the mask says it is unchanged.
+    const QPoint shift = window->geometry().topLeft() - origin;
+    for (QRect& r : _inputRects) r.translate(shift);
+    clearInputRegion(window);
+    applyInputRegion(window);
+  }
 }
 
 void PaneControlPlugin::setWindowSize(const Args& args, const Result& result) {
@@ -157,7 +256,7 @@ void PaneControlPlugin::setWindowSize(const Args& args, const Result& result) {
   QWindow* window = findWindow();
   if (!window) return result(noWindow());
   currentMonitorIndex(window);
-  placeWindow(window, QRect(window->frameGeometry().topLeft(), QSize(*width, *height)));
+  placeWindow(window, QRect(window->frameGeometry().topLeft(), QSize(*width, *height)), false);
   result(MethodResult::success(true));
 }
 
@@ -176,7 +275,7 @@ void PaneControlPlugin::moveWindowToPoint(const Args& args, const Result& result
   const QRect monitor = screens[index]->geometry();
   const QPoint topLeft(clampToInt(monitor.left() + static_cast<long long>(std::trunc(*x))),
                        clampToInt(monitor.top() + static_cast<long long>(std::trunc(*y))));
-  placeWindow(window, QRect(topLeft, window->frameGeometry().size()));
+  placeWindow(window, QRect(topLeft, window->frameGeometry().size()), true);
   result(MethodResult::success(EncodableValue()));
 }
 
@@ -187,7 +286,7 @@ void PaneControlPlugin::centerInWorkArea(QWindow* window, QSize size, const Resu
   const QRect work = screens[index]->availableGeometry();
   const QPoint topLeft(work.left() + (work.width() - size.width()) / 2,
                        work.top() + (work.height() - size.height()) / 2);
-  placeWindow(window, QRect(topLeft, size));
+  placeWindow(window, QRect(topLeft, size), true);
   result(MethodResult::success(true));
 }
 
@@ -202,7 +301,10 @@ void PaneControlPlugin::setFullScreen(const Result& result) {
   QWindow* window = findWindow();
   if (!window) return result(noWindow("No window to exit full screen."));
   _fullScreen = true;
-  if (QScreen* screen = nearestScreen(window)) placeWindow(window, screen->geometry());
+  _pendingResize.reset();
+  // On Wayland the window's place is unknown to it; the monitor chosen last is the one to fill.
+  QScreen* screen = onWayland() && _chosenScreen ? _chosenScreen.data() : nearestScreen(window);
+  if (screen) fillScreen(window, screen);
   // The desktop layer is no window to switch to: out of the taskbar and the switcher.
   setSkipTaskbar(window, true);
   window->raise();
@@ -215,6 +317,13 @@ void PaneControlPlugin::exitFullScreen(const Result& result) {
   if (!window) return result(noWindow("No window to exit full screen."));
   _fullScreen = false;
   setSkipTaskbar(window, false);
+  if (onWayland()) {
+    // The stored size follows the compositor's confirmation; the centring is its own business.
+    _pendingResize = std::make_unique<ResizeAfterFullScreen>(window, QSize(_width, _height));
+    window->setWindowStates(Qt::WindowNoState);
+    tellPlacementIsTheCompositors();
+    return result(MethodResult::success(true));
+  }
   // Size and centre in one step: the window system reports the new size only later.
   centerInWorkArea(window, QSize(_width, _height), result);
 }
@@ -235,7 +344,12 @@ void PaneControlPlugin::setWindowLevelToHigh(const Args& args, const Result& res
   if (in.failed()) return result(in.errorReply());
   QWindow* window = findWindow();
   if (!window) return result(noWindow());
-  if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != *isHigh) {
+  if (onWayland()) {
+    // No request of a Wayland client raises it above others; taking the window down and showing
+    // it again, as below, would only lose its full-screen state and its input region.
+    window->setFlag(Qt::WindowStaysOnTopHint, *isHigh);
+    tellStackingIsTheCompositors();
+  } else if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != *isHigh) {
     // Qt records the stacking state of a shown window only by asking the window manager; set
     // while unmapped, it lands in the window's own state, which holds on any desktop. Geometry
     // and the input shape stay with the native window.
@@ -254,7 +368,10 @@ void PaneControlPlugin::setBackgroundTransparency(const Args& args, const Result
   QWindow* window = findWindow();
   if (!window) return result(noWindow());
   _transparent = *transparent;
-  if (_transparent && !window->format().hasAlpha()) {
+  // On Wayland Qt draws a raster window into buffers with alpha and declares the window opaque
+  // unless alpha was asked for, and it reports no native pixel format: what was asked for counts.
+  const bool alpha = onWayland() ? window->requestedFormat().hasAlpha() : window->format().hasAlpha();
+  if (_transparent && !alpha) {
     // The pixel format is fixed when the native window is made; the host creates it with alpha.
     std::cout << "pane_control: the window has no alpha channel; its background stays opaque" << std::endl;
   }
@@ -276,22 +393,15 @@ void PaneControlPlugin::moveToScreen(const Args& args, const Result& result) {
     std::cout << "Invalid screen index: " << index << ". Defaulting to primary monitor." << std::endl;
     index = 0;
   }
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-    // Wayland leaves where a window goes to the compositor: say so once, not fail silently.
-    static bool told = false;
-    if (!told) {
-      told = true;
-      std::cout << "pane_control: on Wayland the compositor decides which monitor a window is on; "
-                   "moving the window to another monitor is not possible"
-                << std::endl;
-    }
-  }
   const QRect monitor = screens[index]->geometry();
+  _chosenScreen = screens[index];
   if (_fullScreen) {
-    placeWindow(window, monitor);
+    fillScreen(window, screens[index]);
   } else {
-    placeWindow(window, QRect(monitor.left() + (monitor.width() - _width) / 2,
-                              monitor.top() + (monitor.height() - _height) / 2, _width, _height));
+    placeWindow(window,
+                QRect(monitor.left() + (monitor.width() - _width) / 2,
+                      monitor.top() + (monitor.height() - _height) / 2, _width, _height),
+                true);
   }
   result(MethodResult::success(true));
 }

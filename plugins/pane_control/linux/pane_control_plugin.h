@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -15,6 +16,7 @@ class QWindow;
 namespace pane_control {
 
 class FullScreenWatcher;
+class ResizeAfterFullScreen;
 
 // The Qt back end of the "pane_control" channel: shapes the top-level window titled "fluzz"
 // (looked up again for every call) and reports display changes. Lives on the GUI thread; owned
@@ -54,7 +56,12 @@ class PaneControlPlugin {
 
   // Centres a window of `size` in the work area of the window's monitor.
   void centerInWorkArea(QWindow* window, QSize size, const Result& result);
-  void placeWindow(QWindow* window, const QRect& frame);
+  // Gives the window the outer rectangle `frame`; on Wayland only its size, and `positioned`
+  // (the caller asked for a place) is said once in the log as something the compositor decides.
+  void placeWindow(QWindow* window, const QRect& frame, bool positioned);
+  // Makes the window cover `screen`: its geometry on X11, a full-screen request naming the
+  // screen's output on Wayland.
+  void fillScreen(QWindow* window, QScreen* screen);
   void applyInputRegion(QWindow* window);
   void watchScreen(QScreen* screen);
   void displayChanged();
@@ -70,6 +77,11 @@ class PaneControlPlugin {
   std::vector<QRect> _inputRects;
   // Reports "onFullScreenApp" while asked to (the home screen).
   std::unique_ptr<FullScreenWatcher> _fullScreenWatcher;
+  // The monitor moveToScreen chose last: where the window goes full screen on Wayland, which
+  // keeps a window's position from it.
+  QPointer<QScreen> _chosenScreen;
+  // On Wayland, the stored size given to a window once it has left full screen.
+  std::unique_ptr<ResizeAfterFullScreen> _pendingResize;
   // Owns the signal connections; destroying it disconnects them all.
   std::unique_ptr<QObject> _connections;
 };

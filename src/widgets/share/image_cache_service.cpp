@@ -9,7 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 
-#include "utils/asset_path.h"
 #include "utils/log.h"
 #include "widgets/share/image_painting.h"
 #include "widgets/share/image_sequence_animation.h"
@@ -32,20 +31,27 @@ QThreadPool* decoderPool() {
 
 QCoro::Task<> warmGroup(QStringList group) {
   for (const QString& asset : group) {
+    // The picture the screens will draw: at twice the resolution on dense screens.
+    const PixmapSource source = pixmapSource(asset);
     QPixmap cached;
-    if (QPixmapCache::find(asset, &cached)) continue;
+    if (QPixmapCache::find(source.key, &cached)) continue;
     // Decoded on a pool thread (QImage may be used off the main thread); only the cheap
     // conversion to a pixmap and the cache insert happen on the main thread, so the start-up
     // screens and network replies are not held up by the decoding.
-    // The future is named: GCC 12 destroys a lambda temporary inside a co_await expression twice.
-    QFuture<QImage> decoding = QtConcurrent::run(decoderPool(), &ImageCacheService::decode, assetPath(asset));
-    const QImage image = co_await decoding;
+    QImage image;
+    for (const QString& file : source.files) {
+      // The future is named: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+      QFuture<QImage> decoding = QtConcurrent::run(decoderPool(), &ImageCacheService::decode, file);
+      image = co_await decoding;
+      if (!image.isNull()) break;
+    }
     if (image.isNull()) {
       ++g_failures;
       logNamed(QStringLiteral("ImageCacheService"), QStringLiteral("missing picture: ") + asset);
       continue;
     }
-    if (!QPixmapCache::find(asset, &cached)) QPixmapCache::insert(asset, QPixmap::fromImage(image));
+    // A device pixel ratio of 2 comes with an "@2x" file's name.
+    if (!QPixmapCache::find(source.key, &cached)) QPixmapCache::insert(source.key, QPixmap::fromImage(image));
   }
 }
 }  // namespace

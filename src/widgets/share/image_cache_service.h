@@ -8,8 +8,9 @@
 namespace fluzz {
 
 // Warms the picture cache with the logo pictures and the frames of the larger frame animations,
-// so they show without a stall the first time. Each group loads frame after frame, the groups
-// side by side; pictures are decoded on pool threads. Nobody waits for it.
+// so they show without a stall the first time. The cache is filled as the screens read it
+// (cachedPixmap): with the pictures at twice the resolution where a screen is dense. Each group loads frame
+// after frame, the groups side by side; pictures are decoded on pool threads. Nobody waits for it.
 class ImageCacheService {
  public:
   // The groups, in order: logos, the loading film, the two draw markers, the spinner and the

@@ -27,20 +27,28 @@ bool denseScreens() {
 
 }  // namespace
 
-QPixmap cachedPixmap(const QString& asset) {
+PixmapSource pixmapSource(const QString& asset) {
   const bool dense = denseScreens();
-  const QString key = dense ? asset + QStringLiteral("#2x") : asset;
-  QPixmap pixmap;
-  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  PixmapSource source{dense ? asset + QStringLiteral("#2x") : asset, {}};
   // "NAME@2x.png" next to "NAME.png": Qt's image reader gives it a device pixel ratio of 2 from
   // its name, so it keeps the plain picture's logical size and is drawn without upscaling.
   const QString path = assetPath(asset);
-  bool loaded = false;
   if (dense && path.endsWith(QLatin1String(".png")))
-    loaded = pixmap.load(path.chopped(4) + QStringLiteral("@2x.png"));
-  if (!loaded && !pixmap.load(path)) return {};
-  QPixmapCache::insert(key, pixmap);
-  return pixmap;
+    source.files << path.chopped(4) + QStringLiteral("@2x.png");
+  source.files << path;
+  return source;
+}
+
+QPixmap cachedPixmap(const QString& asset) {
+  const PixmapSource source = pixmapSource(asset);
+  QPixmap pixmap;
+  if (QPixmapCache::find(source.key, &pixmap)) return pixmap;
+  for (const QString& file : source.files) {
+    if (!pixmap.load(file)) continue;
+    QPixmapCache::insert(source.key, pixmap);
+    return pixmap;
+  }
+  return {};
 }
 
 bool warmPixmap(const QString& asset) {

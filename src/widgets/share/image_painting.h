@@ -25,6 +25,14 @@ QStringList numberedFrames(const QString& prefix, int first, int last, int digit
 // ("x@2x.png", where there is one) with a device pixel ratio of 2: its logical size is
 // deviceIndependentSize(), while size() counts its pixels.
 QPixmap cachedPixmap(const QString& asset);
+// Where cachedPixmap keeps `asset` at the current density and the files it reads it from, in
+// order, the first that loads winning: "x@2x.png" then "x.png" on dense screens, else "x.png".
+// For filling the cache ahead of time (ImageCacheService) exactly as a screen will read it.
+struct PixmapSource {
+  QString key;
+  QStringList files;
+};
+PixmapSource pixmapSource(const QString& asset);
 // Loads the picture into the cache if it is not there yet; answers whether it could be loaded.
 bool warmPixmap(const QString& asset);
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "utils/asset_path.h"
+#include "widgets/share/image_painting.h"
 
 namespace fluzz {
 
@@ -15,7 +15,7 @@ constexpr int kDialogHeight = 410;
 
 InitErrorView::InitErrorView(const QString& message, std::function<void()> onConfirm, QWidget* parent)
     : QWidget(parent),
-      _background(assetPath(QStringLiteral("assets/images/ui_pop_tooltip_03.png"))),
+      _background(cachedPixmap(QStringLiteral("assets/images/ui_pop_tooltip_03.png"))),
       _text(new QLabel(message, this)),
       _confirm(new QPushButton(this)) {
   _text->setAlignment(Qt::AlignCenter);
@@ -26,11 +26,13 @@ InitErrorView::InitErrorView(const QString& message, std::function<void()> onCon
   _text->setFont(font);
   _text->setStyleSheet(QStringLiteral("color: #6b4a3a;"));
 
-  QPixmap icon(assetPath(QStringLiteral("assets/images/btn_confirm_ye.png")));
+  const QPixmap icon = cachedPixmap(QStringLiteral("assets/images/btn_confirm_ye.png"));
   if (!icon.isNull()) {
+    // Logical size: the picture may be the one at twice the resolution.
+    const QSize size = icon.deviceIndependentSize().toSize();
     _confirm->setIcon(icon);
-    _confirm->setIconSize(icon.size());
-    _confirm->setFixedSize(icon.size());
+    _confirm->setIconSize(size);
+    _confirm->setFixedSize(size);
     _confirm->setFlat(true);
     _confirm->setStyleSheet(QStringLiteral("border: none;"));
   } else {
