@@ -160,6 +160,22 @@ class WholeJourney : public DesktopJourney {
     return book.isEmpty() ? QPoint() : QPoint(book.center().x(), book.bottom() - 50);
   }
 
+  // Opens the closed book and returns the picture of the open one ("" when it would not open).
+  // A pet passing over the book takes the click meant for it; the click is then tried again.
+  QString openTheBook(const QString& name) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const QPoint book = closedBook(QStringLiteral("%1-closed-%2").arg(name).arg(attempt));
+      if (!book.isNull()) {
+        clickAt(book);
+        QThread::msleep(1500);
+        const QString open = screenshot(name);
+        if (inkIn(open, QRect(960 - 300, 540 - 200, 600, 400), kBlack) > 0.95) return open;
+      }
+      QThread::msleep(1500);
+    }
+    return {};
+  }
+
   // The pets on a fresh picture, away from the book, the badge, the tray and `hints`; lowest
   // first.
   std::vector<QRect> pets(const QString& name, const QRect& hints = {}) {
@@ -277,11 +293,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   QThread::msleep(2500);
 
   // The real collection: the starter pet owned, the sample of the demonstration not.
-  const QPoint realBook = closedBook(QStringLiteral("journey-15-home"));
-  ASSERT_FALSE(realBook.isNull());
-  clickAt(realBook);
-  QThread::msleep(1500);
-  const QString collection = screenshot(QStringLiteral("journey-16-collection"));
+  const QString collection = openTheBook(QStringLiteral("journey-16-collection"));
+  ASSERT_FALSE(collection.isEmpty()) << "the book did not open";
   EXPECT_GT(brightness(collection, kFirstCell), brightness(collection, kSecondCell) + 40)
       << "the starter pet in colour, the rest as silhouettes";
   // Two of the owned pet onto the desktop, the book closed, and the program quit from the tray.
@@ -366,10 +379,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
 
   // In the book the new pet is owned, in the cell it had: the book was laid out with the starter
   // pet first and the others by their numbers.
-  const QPoint bookNow = closedBook(QStringLiteral("journey-22-after-reveal"));
-  ASSERT_FALSE(bookNow.isNull());
-  clickAt(bookNow);
-  QThread::msleep(1500);
+  ASSERT_FALSE(openTheBook(QStringLiteral("journey-22-book-after-reveal")).isEmpty())
+      << "the book did not open";
   const int index = std::stoi(newPet.substr(std::string("fluzz_").size())) - 1;
   for (int spread = 0; spread < index / 18; ++spread) {
     clickAt(kNextSpread);
