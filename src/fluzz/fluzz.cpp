@@ -180,9 +180,8 @@ void Fluzz::update(double dt) {
   _stateMachine->executeBehavior();
 }
 
-void Fluzz::updateTree(double dt) {
-  Component::updateTree(dt);
-  if (!isMounted() || !body()) return;
+void Fluzz::prepareDrawing() {
+  if (!body()) return;
   QRectF box;
   // What the pet draws: every part's pose and placement, in the body's frame.
   uint64_t stamp = 0x2545f4914f6cdd1du;
@@ -196,7 +195,6 @@ void Fluzz::updateTree(double dt) {
     mix(w);
   };
   for (auto* part : partComponents()) {
-    part->prepareFrame();
     if (part->frameBox().isEmpty()) continue;  // draws nothing
     box |= part->frameBox();
     mix(part->poseStamp());

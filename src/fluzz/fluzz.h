@@ -126,7 +126,7 @@ class Fluzz : public BodyComponent {
 
   QCoro::Task<> onLoad() override;
   void update(double dt) override;
-  void updateTree(double dt) override;
+  void prepareDrawing() override;
   void onRemove() override;
   // Held, thrown, or faster than kFastSpeed (falling, jumping, running).
   bool movesFast() const override;
