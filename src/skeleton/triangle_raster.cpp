@@ -446,9 +446,15 @@ constexpr double kFixed = 65536.0;
 // within 64 bits for any span an int can count (|u| ≤ 10^15 < 2^50, count < 2^31).
 constexpr int64_t kMaxStep = int64_t{1} << 31;
 
-// Rounded to the nearest (cvtsd2si; llround is a library call).
+// Rounded to the nearest, as std::llrint does in the default rounding mode (two of these per
+// span: on x86-64 one instruction instead of its library call).
 int64_t toFixed(double v) {
-  return std::llrint(std::clamp(v * kFixed, -1.0e15, 1.0e15));
+  const double x = std::clamp(v * kFixed, -1.0e15, 1.0e15);
+#if defined(__x86_64__)
+  return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+  return std::llrint(x);
+#endif
 }
 
 // ceil() as an int without the library call baseline x86-64 makes for it; far-away positions
