@@ -79,7 +79,7 @@ void FluzzPartComponent::update(double dt) {
   _drawable->update(static_cast<float>(dt));
 }
 
-void FluzzPartComponent::prepareDrawing() {
+void FluzzPartComponent::preparePicture() {
   if (!_drawable) return;
   _drawList.clear();
   skeleton::buildDrawList(_drawable->skeleton(), _drawList);

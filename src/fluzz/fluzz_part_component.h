@@ -38,8 +38,9 @@ class FluzzPartComponent : public Component {
   // Advances the animation and poses the skeleton.
   void update(double dt) override;
   // After every part of the pet has updated (attached parts follow this frame's body pose):
-  // builds the draw list and fixes where the part is drawn and the box it covers.
-  void prepareDrawing() override;
+  // builds the draw list and fixes where the part is drawn and the box it covers. The pet
+  // decides when (Fluzz::prepareDrawing).
+  void preparePicture();
   void render(QPainter& painter) override;
 
   // Body skeleton data height × 0.03 (world units).
@@ -51,10 +52,10 @@ class FluzzPartComponent : public Component {
   // Where the skeleton is drawn in the pet's frame (world units, y down), and the box it
   // covered at the last update in that frame (empty when it draws nothing).
   QTransform placement() const;
-  // placement() as fixed by the last prepareDrawing().
+  // placement() as fixed by the last preparePicture().
   const QTransform& framePlacement() const { return _placement; }
   const QRectF& frameBox() const { return _frameBox; }
-  // The draw list's stamp at the last prepareDrawing() (see DrawList::stamp).
+  // The draw list's stamp at the last preparePicture() (see DrawList::stamp).
   uint64_t poseStamp() const { return _poseStamp; }
 
  private:
