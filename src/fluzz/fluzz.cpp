@@ -172,6 +172,7 @@ void Fluzz::createBody() {
 
 void Fluzz::update(double dt) {
   (void)dt;
+  ++_stepsSincePrepared;
   if (!body() || !_stateMachine) return;
   _animation->updateFace();
   // The body keeps this vector for its whole life: listeners read the live position.
@@ -180,9 +181,18 @@ void Fluzz::update(double dt) {
   _stateMachine->executeBehavior();
 }
 
-void Fluzz::updateTree(double dt) {
-  Component::updateTree(dt);
-  if (!isMounted() || !body()) return;
+void Fluzz::prepareDrawing() {
+  if (!body()) return;
+  // The pet is drawn where its body is now: one that moved (or gained or lost a part) shows it
+  // at once.
+  const b2Vec2 at = body()->GetPosition();
+  if (_preparedChildren == children().size() && at == _preparedAt &&
+      _stepsSincePrepared < Game::kCalmStepsPerFrame && !movesFast())
+    return;
+  _stepsSincePrepared = 0;
+  _preparedChildren = children().size();
+  _preparedAt = at;
+  for (auto* part : partComponents()) part->preparePicture();
   QRectF box;
   // What the pet draws: every part's pose and placement, in the body's frame.
   uint64_t stamp = 0x2545f4914f6cdd1du;
@@ -196,7 +206,6 @@ void Fluzz::updateTree(double dt) {
     mix(w);
   };
   for (auto* part : partComponents()) {
-    part->prepareFrame();
     if (part->frameBox().isEmpty()) continue;  // draws nothing
     box |= part->frameBox();
     mix(part->poseStamp());

@@ -126,7 +126,10 @@ class Fluzz : public BodyComponent {
 
   QCoro::Task<> onLoad() override;
   void update(double dt) override;
-  void updateTree(double dt) override;
+  // Prepares the parts' pictures (draw lists, placements) and the pet's drawn box and stamp.
+  // A pet at rest keeps its picture for kCalmStepsPerFrame steps even while another pet moves
+  // fast and every step is drawn: its animation is shown 30 times a second either way.
+  void prepareDrawing() override;
   void onRemove() override;
   // Held, thrown, or faster than kFastSpeed (falling, jumping, running).
   bool movesFast() const override;
@@ -165,6 +168,9 @@ class Fluzz : public BodyComponent {
   Completer _loadCompleter;
   QRectF _drawnBox;
   uint64_t _drawnStamp = 0;
+  int _stepsSincePrepared = 0;
+  size_t _preparedChildren = 0;  // children when the picture was last prepared (0: never)
+  b2Vec2 _preparedAt{0, 0};      // the body's position then
 };
 
 }  // namespace fluzz

@@ -77,13 +77,13 @@ QTransform FluzzPartComponent::placement() const {
 void FluzzPartComponent::update(double dt) {
   if (!_drawable) return;
   _drawable->update(static_cast<float>(dt));
+}
+
+void FluzzPartComponent::preparePicture() {
+  if (!_drawable) return;
   _drawList.clear();
   skeleton::buildDrawList(_drawable->skeleton(), _drawList);
   _poseStamp = _drawList.stamp();
-}
-
-void FluzzPartComponent::prepareFrame() {
-  if (!_drawable) return;
   _placement = placement();
   const auto b = _drawList.bounds();
   if (b.empty()) {

@@ -35,11 +35,12 @@ class FluzzPartComponent : public Component {
 
   // Loads the skeleton of (part name, part type) from the unpacked archive, at scale 0.03.
   QCoro::Task<> onLoad() override;
-  // Advances the animation, poses the skeleton and builds its draw list.
+  // Advances the animation and poses the skeleton.
   void update(double dt) override;
   // After every part of the pet has updated (attached parts follow this frame's body pose):
-  // fixes where the part is drawn and the box it covers.
-  void prepareFrame();
+  // builds the draw list and fixes where the part is drawn and the box it covers. The pet
+  // decides when (Fluzz::prepareDrawing).
+  void preparePicture();
   void render(QPainter& painter) override;
 
   // Body skeleton data height × 0.03 (world units).
@@ -51,10 +52,10 @@ class FluzzPartComponent : public Component {
   // Where the skeleton is drawn in the pet's frame (world units, y down), and the box it
   // covered at the last update in that frame (empty when it draws nothing).
   QTransform placement() const;
-  // placement() as fixed by the last prepareFrame().
+  // placement() as fixed by the last preparePicture().
   const QTransform& framePlacement() const { return _placement; }
   const QRectF& frameBox() const { return _frameBox; }
-  // The draw list's stamp at the last update (see DrawList::stamp).
+  // The draw list's stamp at the last preparePicture() (see DrawList::stamp).
   uint64_t poseStamp() const { return _poseStamp; }
 
  private:

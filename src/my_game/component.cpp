@@ -137,6 +137,12 @@ void Component::updateTree(double dt) {
   for (size_t i = 0; i < _children.size(); ++i) _children[i]->updateTree(dt);
 }
 
+void Component::prepareDrawingTree() {
+  if (!_mounted) return;
+  for (size_t i = 0; i < _children.size(); ++i) _children[i]->prepareDrawingTree();
+  prepareDrawing();
+}
+
 void Component::renderTree(QPainter& painter) {
   if (!_mounted) return;
   b2Body* body = frameBody();

@@ -37,6 +37,10 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void update(double dt) { (void)dt; }
   // Draws in the component's own frame (world units); children draw after their parent.
   virtual void render(QPainter& painter) { (void)painter; }
+  // Once a frame's steps have run, before it may be drawn: work only the picture needs (what to
+  // draw and where), done for the last step instead of every one. Children are prepared before
+  // their parent, so a parent can gather what they show.
+  virtual void prepareDrawing() {}
   // Whether the game must keep stepping for this component (it moves, animates or keeps time).
   // A game whose components all answer false, with nothing queued, lets its frame loop stop.
   virtual bool needsSteps() const { return true; }
@@ -57,6 +61,7 @@ class Component : public std::enable_shared_from_this<Component> {
   const std::vector<std::shared_ptr<Component>>& children() const { return _children; }
 
   virtual void updateTree(double dt);
+  void prepareDrawingTree();
   virtual void renderTree(QPainter& painter);
 
  protected:

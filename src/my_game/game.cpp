@@ -94,6 +94,10 @@ void Game::tick(double frameSeconds) {
   }
   // Time owed beyond the cap is dropped, not caught up later.
   if (_unsteppedSeconds >= kStep - kStepSlack) _unsteppedSeconds = 0;
+  if (_lastStepCount == 0) return;
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < _children.size(); ++i) _children[i]->prepareDrawingTree();
+  _lastLogicNs += nanosSince(start);
 }
 
 int Game::stepsPerFrame() const {

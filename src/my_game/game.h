@@ -55,7 +55,7 @@ class Game : public Component {
 
   // One frame, `frameSeconds` after the previous one (measured; negative or NaN counts as 0).
   // The time joins what was left over from earlier frames and every whole step it holds runs,
-  // up to kMaxStepsPerFrame.
+  // up to kMaxStepsPerFrame; after the last one, the components prepare their drawing.
   void tick(double frameSeconds);
   // Steps per drawn frame while no component moves fast: calm pets (idling, walking) are drawn
   // 30 times a second while the physics keeps its 60 steps; their animation is sampled at the

@@ -103,6 +103,9 @@ struct SpanSetup {
   // A texel and its right neighbour can be read at once on every row of the clamp rectangle
   // and on the row after it (all in the image's memory), as the eight-pixel steps do.
   bool nextRowReadable;
+  // Sixteen texels can be read at once from any texel of the clamp rectangle's columns, on each
+  // of its rows and on the row after it.
+  bool windowReadable;
 };
 
 template <BlendMode Mode, bool Opaque>
@@ -248,10 +251,21 @@ __attribute__((target("avx2"))) inline __m256i spread(__m256i t) {
   return _mm256_or_si256(t, _mm256_slli_epi32(t, 16));
 }
 
+// Texels [0, 16) of a window in two registers, lo and hi; picks lane i's texel `index[i]`.
+__attribute__((target("avx2"))) inline __m256i pick(__m256i lo, __m256i hi, __m256i index, __m256i upper) {
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, index), _mm256_permutevar8x32_epi32(hi, index),
+                            upper);
+}
+
 // Eight pixels per step (the last step masked): the four texels, bilinear weights, source-over
 // (or a saturating add). False, having done nothing, when the span's fixed-point positions
 // would not stay within 32 bits or neighbouring texels cannot be read in pairs.
-template <BlendMode Mode, bool Opaque>
+//
+// `Level`: the span stays on one texel row (no step down the texture per pixel, as for parts
+// that are not turned) and moves less than two texels per pixel, so eight pixels read at most
+// sixteen neighbouring texels of each of two rows: four plain loads and a shuffle replace the
+// sixteen scattered pair reads. The filtering is the same, so are the pixels.
+template <BlendMode Mode, bool Opaque, bool Level>
 __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du,
                                               int64_t dv, const SpanSetup& s) {
   if (count <= 0 || !s.nextRowReadable || s.texStride / 4 >= 0x8000 || s.texBottom >= 0x8000) return false;
@@ -277,25 +291,56 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.alpha | (s.alpha << 16)));
   const auto* texels = reinterpret_cast<const int*>(s.texels);
   const auto* below = reinterpret_cast<const int*>(s.texels + s.texStride);
+  // On one row: its two texel rows, and the weight between them, for the whole span.
+  const int* row0 = nullptr;
+  const int* row1 = nullptr;
+  __m256i rowWeight = _mm256_setzero_si256();
+  if constexpr (Level) {
+    const auto sv = static_cast<int32_t>(std::clamp<int64_t>(v, s.vMin, s.vMax));
+    row0 = reinterpret_cast<const int*>(s.texels + (sv >> 16) * s.texStride);
+    row1 = reinterpret_cast<const int*>(s.texels + ((sv >> 16) + 1) * s.texStride);
+    rowWeight = spread(_mm256_set1_epi32((sv >> 1) & (0xff << 7)));
+  }
+  const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
   for (int b = 0; b < blocks; ++b, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
-    const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
-    const __m256i x0 = _mm256_srai_epi32(su, 16), y0 = _mm256_srai_epi32(sv, 16);
-    // y × stride + x in one multiply-add of 16-bit halves (both below 2^15, checked above).
-    // Each row's two texels come in one 64-bit load (gathers are slow on some processors), the
-    // row below from the same offsets. In the last column (row) the texels after it are read
-    // and weighted 0.
-    alignas(32) int32_t index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                       _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
-    __m256i t00, t01, t10, t11;
-    split(gatherPairs(texels, index, 0), gatherPairs(texels, index, 2), t00, t01);
-    split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
+    const __m256i x0 = _mm256_srai_epi32(su, 16);
+    __m256i t00, t01, t10, t11, fy;
+    if constexpr (Level) {
+      // The window starts at the leftmost texel: the first pixel's, or the last one's when
+      // the span runs right to left. The right texel of the rightmost pixel is at most 15 on.
+      const int first = du >= 0 ? _mm256_cvtsi256_si32(x0) : _mm256_extract_epi32(x0, 7);
+      const __m256i leftIndex = _mm256_sub_epi32(x0, _mm256_set1_epi32(first));
+      const __m256i rightIndex = _mm256_add_epi32(leftIndex, one);
+      const __m256i leftUpper = _mm256_cmpgt_epi32(leftIndex, seven),
+                    rightUpper = _mm256_cmpgt_epi32(rightIndex, seven);
+      const auto* a = reinterpret_cast<const __m256i*>(row0 + first);
+      const auto* c = reinterpret_cast<const __m256i*>(row1 + first);
+      const __m256i a0 = _mm256_loadu_si256(a), a1 = _mm256_loadu_si256(a + 1);
+      const __m256i c0 = _mm256_loadu_si256(c), c1 = _mm256_loadu_si256(c + 1);
+      t00 = pick(a0, a1, leftIndex, leftUpper);
+      t01 = pick(a0, a1, rightIndex, rightUpper);
+      t10 = pick(c0, c1, leftIndex, leftUpper);
+      t11 = pick(c0, c1, rightIndex, rightUpper);
+      fy = rowWeight;
+    } else {
+      const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
+      const __m256i y0 = _mm256_srai_epi32(sv, 16);
+      // y × stride + x in one multiply-add of 16-bit halves (both below 2^15, checked above).
+      // Each row's two texels come in one 64-bit load (gathers are slow on some processors),
+      // the row below from the same offsets. In the last column (row) the texels after it are
+      // read and weighted 0.
+      alignas(32) int32_t index[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                         _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
+      split(gatherPairs(texels, index, 0), gatherPairs(texels, index, 2), t00, t01);
+      split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
+      fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 1), weightMask));
+    }
     const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;
     // The fractions' top 8 bits, shifted up by 7.
     const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 1), weightMask));
-    const __m256i fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 1), weightMask));
     __m256i c = lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy);
     if constexpr (!Opaque) {
       const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
@@ -353,7 +398,14 @@ bool available() {
 template <BlendMode Mode, bool Opaque>
 void fillSpanFast(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
                   const SpanSetup& s) {
-  if (avx2::available() && avx2::fillSpan<Mode, Opaque>(dst, count, u, v, du, dv, s)) return;
+  if (avx2::available()) {
+    constexpr int64_t kTwoTexels = int64_t{2} << 16;
+    if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable) {
+      if (avx2::fillSpan<Mode, Opaque, true>(dst, count, u, v, du, dv, s)) return;
+    } else if (avx2::fillSpan<Mode, Opaque, false>(dst, count, u, v, du, dv, s)) {
+      return;
+    }
+  }
   fillSpanSse2<Mode, Opaque>(dst, count, u, v, du, dv, s);
 }
 #endif
@@ -394,9 +446,15 @@ constexpr double kFixed = 65536.0;
 // within 64 bits for any span an int can count (|u| ≤ 10^15 < 2^50, count < 2^31).
 constexpr int64_t kMaxStep = int64_t{1} << 31;
 
-// Rounded to the nearest (cvtsd2si; llround is a library call).
+// Rounded to the nearest, as std::llrint does in the default rounding mode (two of these per
+// span: on x86-64 one instruction instead of its library call).
 int64_t toFixed(double v) {
-  return std::llrint(std::clamp(v * kFixed, -1.0e15, 1.0e15));
+  const double x = std::clamp(v * kFixed, -1.0e15, 1.0e15);
+#if defined(__x86_64__)
+  return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+  return std::llrint(x);
+#endif
 }
 
 // ceil() as an int without the library call baseline x86-64 makes for it; far-away positions
@@ -507,6 +565,9 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   const int width = source.image->width(), height = source.image->height();
   s.nextRowReadable =
       clamp.bottom() + 1 < height && (clamp.right() < width - 1 || clamp.bottom() + 2 < height);
+  s.windowReadable = s.nextRowReadable && (static_cast<qsizetype>(clamp.bottom()) + 1) * s.texStride +
+                                                  (static_cast<qsizetype>(clamp.right()) + 16) * 4 <=
+                                              source.image->sizeInBytes();
   const SpanFn span = spanFor(mode, s.alpha == 256);
   const int64_t du = std::clamp(toFixed(toTexel.m11()), -kMaxStep, kMaxStep);
   const int64_t dv = std::clamp(toFixed(toTexel.m12()), -kMaxStep, kMaxStep);

@@ -89,7 +89,7 @@ QImage drawParts(Fluzz& pet, bool facesLeft, bool bubbleOnly) {
   painter.scale(10, 10);
   for (auto* part : pet.partComponents()) {
     part->facesLeft = facesLeft;
-    part->prepareFrame();
+    part->preparePicture();
     if ((part->part().type == FluzzPartType::charTalk) == bubbleOnly) part->render(painter);
   }
   return image;

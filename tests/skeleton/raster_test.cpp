@@ -291,10 +291,11 @@ QImage rasterised(const QImage& texture, const QTransform& toDevice, int alpha, 
 }
 
 // Uneven colours and alpha (rounding differences between ways of filtering show up here, where
-// smooth ramps would hide them), one column wider and one row taller than the area drawn: the
-// wide steps read texels in pairs, and the row below, so they need those in memory.
+// smooth ramps would hide them), one column wider and three rows taller than the area drawn: the
+// wide steps read texels in pairs, and the row below, so they need those in memory; parts that
+// are not turned are read sixteen texels at a time, which needs a little more.
 QImage speckledTexture() {
-  QImage t(41, 31, QImage::Format_ARGB32);
+  QImage t(41, 33, QImage::Format_ARGB32);
   for (int y = 0; y < t.height(); ++y) {
     for (int x = 0; x < t.width(); ++x) {
       const int h = (x * 7919 + y * 104729) ^ (x * y * 31);
@@ -307,21 +308,28 @@ QImage speckledTexture() {
 TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
   if (!TriangleRaster::wideStepsAvailable()) GTEST_SKIP() << "no AVX2 here";
   const QImage texture = speckledTexture();
-  const QTransform toDevice = QTransform().translate(55.4, 7.9).rotate(38.5).scale(1.63, 2.07);
-  for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive}) {
-    for (const int alpha : {256, 153}) {
-      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", alpha " << alpha);
-      QImage wide, narrow;
-      {
-        WideSteps steps(true);
-        wide = rasterised(texture, toDevice, alpha, mode, QRect(0, 0, 40, 30));
+  const Placement cases[] = {
+      {"turned, enlarged", QTransform().translate(55.4, 7.9).rotate(38.5).scale(1.63, 2.07)},
+      {"upright, enlarged", QTransform(1.63, 0, 0, 2.07, 20.3, 9.6)},
+      {"upright, shrunk 0.6", QTransform(0.6, 0, 0, 0.6, 30.7, 40.2)},
+      {"mirrored, shrunk 0.52", QTransform(-0.52, 0, 0, 0.55, 90.45, 20.8)},
+  };
+  for (const Placement& placement : cases) {
+    for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive}) {
+      for (const int alpha : {256, 153}) {
+        SCOPED_TRACE(testing::Message() << placement.name << ", mode " << int(mode) << ", alpha " << alpha);
+        QImage wide, narrow;
+        {
+          WideSteps steps(true);
+          wide = rasterised(texture, placement.toDevice, alpha, mode, QRect(0, 0, 40, 30));
+        }
+        {
+          WideSteps steps(false);
+          narrow = rasterised(texture, placement.toDevice, alpha, mode, QRect(0, 0, 40, 30));
+        }
+        EXPECT_EQ(wide, narrow);
+        EXPECT_NE(wide, background()) << "nothing was drawn";
       }
-      {
-        WideSteps steps(false);
-        narrow = rasterised(texture, toDevice, alpha, mode, QRect(0, 0, 40, 30));
-      }
-      EXPECT_EQ(wide, narrow);
-      EXPECT_NE(wide, background()) << "nothing was drawn";
     }
   }
 }
