@@ -11,7 +11,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual QDateTime now() const = 0;
-  qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+  // Milliseconds since the epoch. The system clock answers without building a local date (which
+  // reads the time zone each time); the frame loop asks several times a frame.
+  virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
   static Clock& instance();
   // Replaces the process clock; pass nullptr to go back to the system clock.
@@ -21,6 +23,7 @@ class Clock {
 class SystemClock : public Clock {
  public:
   QDateTime now() const override { return QDateTime::currentDateTime(); }
+  qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
 };
 
 class ManualClock : public Clock {
