@@ -17,36 +17,9 @@ if [ -z "${FLUZZ_LAUNCH_IN_KEYRING:-}" ]; then
 fi
 runs=${1:-5}
 build=${2:-$root/build/default}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "launch_time: $tool is not installed"; exit 1; }
-done
-[ -x "$build/bin/fluzz" ] && [ -x "$build/bin/fluzz-server" ] || { echo "launch_time: build fluzz and fluzz-server first"; exit 1; }
-
-work=$(mktemp -d /tmp/fluzz-launch-time.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for n in $(seq 161 190); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  break
-done
-
-"$build/bin/fluzz-server" demo --port 0 --db "$work/demo.db" --content "$build/content" >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q "^listening on" "$work/server.log" && break; sleep 0.1; done
-url=$(sed -n 's/^listening on //p' "$work/server.log")
-email=$(sed -n 's/^demo e-mail: //p' "$work/server.log")
-key=$(sed -n 's/^demo app key: //p' "$work/server.log")
-[ -n "$url" ] && [ -n "$key" ] || { cat "$work/server.log"; exit 1; }
+name=launch_time
+# shellcheck source=demo_desktop.sh
+. "$root/bench/home/demo_desktop.sh"
 
 mkdir -p "$work/app"
 printf '{"fluzzpf.completedTutorial":true,"fluzzpf.lang":"en"}' >"$work/app/shared_preferences.json"
