@@ -53,6 +53,7 @@ constexpr QRect kTrayArea(0, 0, 80, 40);
 
 // The open book's next-spread arrow.
 constexpr QPoint kNextSpread(1334, 701);
+constexpr QPoint kPreviousSpread(586, 701);
 
 // Where the cell of the `index`-th pet of the book is: nine cells a page in rows of three, two
 // pages a spread.
@@ -174,6 +175,24 @@ class WholeJourney : public DesktopJourney {
       QThread::msleep(1500);
     }
     return {};
+  }
+
+  // The brightness of every cell of the book's two spreads, the book opened and closed again on
+  // its first spread; empty when it would not open.
+  std::vector<double> bookCells(const QString& name) {
+    std::vector<double> cells;
+    const QString first = openTheBook(name + QStringLiteral("-1"));
+    if (first.isEmpty()) return cells;
+    clickAt(kNextSpread);
+    QThread::msleep(800);
+    const QString second = screenshot(name + QStringLiteral("-2"));
+    for (const QString& spread : {first, second})
+      for (int i = 0; i < 18; ++i) cells.push_back(brightness(spread, cellAt(i)));
+    clickAt(kPreviousSpread);
+    QThread::msleep(800);
+    clickAt(kBookClose);
+    QThread::msleep(2000);
+    return cells;
   }
 
   // The pets on a fresh picture, away from the book, the badge, the tray and `hints`; lowest
@@ -355,6 +374,8 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   EXPECT_EQ(queryText(db, "SELECT gacha_count FROM game_state WHERE account_id = ?1", *accountId), "1");
   QThread::msleep(500);
   screenshot(QStringLiteral("journey-19-ticket"));
+  const std::vector<double> before = bookCells(QStringLiteral("journey-19-book-before-draw"));
+  ASSERT_EQ(before.size(), 36u) << "the book did not open";
 
   // The merge spends it: the server draws a pet the player did not own.
   ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-20-pets"), QStringLiteral("unlockFluzzID:")))
@@ -377,20 +398,14 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   clickAt(kRevealShutter);
   QThread::msleep(2500);
 
-  // In the book the new pet is owned, in the cell it had: the book was laid out with the starter
-  // pet first and the others by their numbers.
-  ASSERT_FALSE(openTheBook(QStringLiteral("journey-22-book-after-reveal")).isEmpty())
-      << "the book did not open";
-  const int index = std::stoi(newPet.substr(std::string("fluzz_").size())) - 1;
-  for (int spread = 0; spread < index / 18; ++spread) {
-    clickAt(kNextSpread);
-    QThread::msleep(800);
-  }
-  const QString withNew = screenshot(QStringLiteral("journey-23-new-pet-in-book"));
-  const int neighbour = index % 18 == 17 ? index - 1 : index + 1;
-  EXPECT_GT(brightness(withNew, cellAt(index)), brightness(withNew, cellAt(neighbour)) + 40)
-      << newPet << " in colour next to a silhouette";
-  clickAt(kBookClose);
+  // In the book the new pet is owned: one cell, and only one, went from silhouette to colour.
+  // (The book orders its cells by state and number, so the cell is found by the change.)
+  const std::vector<double> after = bookCells(QStringLiteral("journey-22-book-after-draw"));
+  ASSERT_EQ(after.size(), 36u) << "the book did not open";
+  std::vector<int> coloured;
+  for (int i = 0; i < 36; ++i)
+    if (after[i] > before[i] + 40) coloured.push_back(i);
+  EXPECT_EQ(coloured.size(), 1u) << newPet << " in colour where its silhouette was, and nothing else changed";
 
   // A sign-in from another device: at the program's next count it shows the notice and ends.
   server.login(email, key);
