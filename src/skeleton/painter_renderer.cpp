@@ -56,11 +56,18 @@ QPainter::CompositionMode compositionFor(BlendMode blend) {
   return QPainter::CompositionMode_SourceOver;
 }
 
-// The coarsest mip level that still has at least one texel per device pixel.
+// How far a level may be enlarged on screen (device pixels per texel) before the finer one is
+// taken: up to a quarter. Bilinear sampling of the finer level at close to two texels a pixel
+// skips texels (edges shimmer as parts move), while the coarser level, filtered down from it,
+// shows the same detail enlarged by a little; and it is cheaper to sample: fewer texels per
+// pixel, close together.
+constexpr double kMostEnlargement = 1.25;
+
+// The coarsest mip level with at least 1 / kMostEnlargement texels per device pixel.
 int levelFor(const QTransform& pageToDevice, float pixelScale, int levels) {
   const double det =
       std::fabs(pageToDevice.m11() * pageToDevice.m22() - pageToDevice.m12() * pageToDevice.m21());
-  const double devicePerTexel = std::sqrt(det) / pixelScale;
+  const double devicePerTexel = std::sqrt(det) / pixelScale / kMostEnlargement;
   if (devicePerTexel >= 1 || devicePerTexel <= 0) return 0;
   const int level = static_cast<int>(std::floor(std::log2(1 / devicePerTexel)));
   return std::clamp(level, 0, levels - 1);
