@@ -30,25 +30,35 @@ double FluzzPartComponent::bodyHeight() const {
   return body->_drawable->data().height() * GameConfigNotify::instance().spineScale();
 }
 
-double FluzzPartComponent::bodyBoneRadians(std::string_view bone) const {
-  const FluzzPartComponent* body = bodyComponent();
-  if (!body || !body->_drawable) return 0;
-  const auto* b = body->_drawable->skeleton().findBone(bone);
+double FluzzPartComponent::boneRadians(const skeleton::Bone* bone) const {
   // The skeleton's y axis points up; on screen it points down, which turns angles around.
-  return b ? -b->worldRotationX() * kDegToRad : 0;
+  return bone ? -bone->worldRotationX() * kDegToRad : 0;
+}
+
+const FluzzPartComponent::BodyBones& FluzzPartComponent::bodyBones() const {
+  const FluzzPartComponent* body = bodyComponent();
+  const skeleton::Skeleton* skeleton = body && body->_drawable ? &body->_drawable->skeleton() : nullptr;
+  if (_bodyBones.skeleton != skeleton) {
+    _bodyBones = {skeleton, nullptr, nullptr, nullptr};
+    if (skeleton) {
+      _bodyBones.body = skeleton->findBone("body");
+      _bodyBones.propR = skeleton->findBone("prop_r");
+      if (!_part.parentBone.isEmpty()) _bodyBones.parent = skeleton->findBone(_part.parentBone.toStdString());
+    }
+  }
+  return _bodyBones;
 }
 
 double FluzzPartComponent::getBodyRadians() const {
-  return _part.type == FluzzPartType::body ? 0 : bodyBoneRadians("body");
+  return _part.type == FluzzPartType::body ? 0 : boneRadians(bodyBones().body);
 }
 
 double FluzzPartComponent::getItemRadians() const {
-  return _part.type == FluzzPartType::propR ? bodyBoneRadians("prop_r") : 0;
+  return _part.type == FluzzPartType::propR ? boneRadians(bodyBones().propR) : 0;
 }
 
 double FluzzPartComponent::getParentBoneRadians() const {
-  if (_part.parentBone.isEmpty()) return 0;
-  return bodyBoneRadians(_part.parentBone.toStdString());
+  return boneRadians(bodyBones().parent);
 }
 
 QTransform FluzzPartComponent::placement() const {
@@ -61,11 +71,9 @@ QTransform FluzzPartComponent::placement() const {
     return t;
   }
   double bx = 0, by = 0;
-  if (const FluzzPartComponent* body = bodyComponent(); body && body->_drawable) {
-    if (const auto* bone = body->_drawable->skeleton().findBone(_part.parentBone.toStdString())) {
-      bx = bone->worldX;
-      by = -bone->worldY;
-    }
+  if (const auto* bone = bodyBones().parent) {
+    bx = bone->worldX;
+    by = -bone->worldY;
   }
   if (_part.type != FluzzPartType::charTalk) t.scale(mirror, 1);
   t.translate(bx, by + h / 2);

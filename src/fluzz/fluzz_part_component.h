@@ -59,8 +59,17 @@ class FluzzPartComponent : public Component {
   uint64_t poseStamp() const { return _poseStamp; }
 
  private:
-  // World rotation (degrees, y down) of a body-skeleton bone, 0 when missing.
-  double bodyBoneRadians(std::string_view bone) const;
+  // World rotation of a body-skeleton bone in radians, y down (0 when missing).
+  double boneRadians(const skeleton::Bone* bone) const;
+  // The body skeleton's bones this part hangs on (null when missing), looked up by name once per
+  // body skeleton: placement() runs for every part at every drawn frame.
+  struct BodyBones {
+    const skeleton::Skeleton* skeleton = nullptr;
+    const skeleton::Bone* body = nullptr;
+    const skeleton::Bone* propR = nullptr;
+    const skeleton::Bone* parent = nullptr;
+  };
+  const BodyBones& bodyBones() const;
 
   FluzzPart _part;
   std::unique_ptr<skeleton::SkeletonDrawable> _drawable;
@@ -70,6 +79,7 @@ class FluzzPartComponent : public Component {
   QTransform _placement;
   QRectF _frameBox;
   uint64_t _poseStamp = 0;
+  mutable BodyBones _bodyBones;
 };
 
 }  // namespace fluzz
