@@ -104,10 +104,12 @@ void FluzzPartComponent::preparePicture() {
 
 void FluzzPartComponent::render(QPainter& painter) {
   if (!_drawable || _frameBox.isEmpty()) return;
-  painter.save();
-  painter.setTransform(_placement, true);
+  // The world transform alone is set and put back (a full save and restore of the painter's
+  // state costs more than drawing a small part).
+  const QTransform world = painter.worldTransform();
+  painter.setWorldTransform(_placement * world);
   skeleton::drawSkeleton(painter, _drawList, *_drawable->assets().textures, false);
-  painter.restore();
+  painter.setWorldTransform(world);
 }
 
 }  // namespace fluzz

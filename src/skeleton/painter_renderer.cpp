@@ -109,11 +109,23 @@ QImage* directTarget(QPainter& painter) {
 std::vector<QRect> deviceClip(QPainter& painter, const QImage& image) {
   QRegion clip(image.rect());
   if (painter.hasClipping()) {
-    painter.save();
-    painter.resetTransform();  // clipRegion() answers in the current logical coordinates
+    // clipRegion() answers in the current logical coordinates: asked without a transform.
+    // Without a window and viewport only the world transform need be set aside.
+    const bool view = painter.viewTransformEnabled();
+    const QTransform world = painter.worldTransform();
+    if (view) {
+      painter.save();
+      painter.resetTransform();
+    } else {
+      painter.setWorldTransform(QTransform());
+    }
     const QTransform toDevice = painter.deviceTransform();  // widget offset, pixel ratio
     clip = painter.clipRegion();
-    painter.restore();
+    if (view) {
+      painter.restore();
+    } else {
+      painter.setWorldTransform(world);
+    }
     if (!toDevice.isIdentity()) clip = toDevice.map(clip);
   }
   return {clip.begin(), clip.end()};
@@ -220,12 +232,11 @@ bool planCommand(const DrawCommand& cmd, const float* p, const float* t, const Q
 // drawSkeleton's path through the software rasteriser, drawing what planCommand decides.
 int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const AtlasTextures& textures,
                bool mirror) {
-  painter.save();
-  painter.scale(mirror ? -1 : 1, -1);
-  const QTransform base = painter.deviceTransform();
+  // Read without saving and restoring the painter's state: this runs for every part of every
+  // pet at every frame.
+  const QTransform base = QTransform::fromScale(mirror ? -1 : 1, -1) * painter.deviceTransform();
   const std::vector<QRect> clips = deviceClip(painter, target);
   const double opacity = painter.opacity();
-  painter.restore();
   QRect visible;
   for (const QRect& r : clips) visible |= r;
   visible &= target.rect();
