@@ -842,19 +842,93 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
-void Skeleton::measureCurves(PathMeasure& measure, int n, int curves) {
-  // Lengths do not change when the whole path moves: measure the shape relative to its first
-  // vertex, and only when that differs from the last frame's.
-  const float* w = _pathWorld.data();
+const Bone* Skeleton::carriedShape(const Slot& slot, const PathAttachment& path,
+                                   std::vector<float>& shape) const {
+  const size_t n = static_cast<size_t>(path.vertexCount);
+  if (n == 0) return nullptr;
+  const float* v = path.vertices.data();
+  size_t stride = 2;  // floats per vertex
+  const Bone* carrier = &slot.bone();
+  if (path.weighted()) {
+    // Every vertex must have one bone, the same for all, at a weight of exactly 1 (which places
+    // it as if it were fixed to that bone).
+    const std::vector<int>& bones = path.bones;
+    if (bones.size() != n * 2) return nullptr;
+    const int index = bones[1];
+    for (size_t k = 0; k < n; ++k) {
+      if (bones[k * 2] != 1 || bones[k * 2 + 1] != index || v[k * 3 + 2] != 1) return nullptr;
+    }
+    carrier = &_bones[static_cast<size_t>(index)];
+    stride = 3;
+  }
+  shape.resize(n * 2);
+  const bool deformed =
+      !slot.deform.empty() && slot.deform.size() == static_cast<size_t>(path.deformLength());
+  if (deformed) {
+    const float* d = slot.deform.data();
+    const float x0 = v[0] + d[0], y0 = v[1] + d[1];
+    for (size_t k = 0; k < n; ++k) {
+      shape[k * 2] = v[k * stride] + d[k * 2] - x0;
+      shape[k * 2 + 1] = v[k * stride + 1] + d[k * 2 + 1] - y0;
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      shape[k * 2] = v[k * stride] - v[0];
+      shape[k * 2 + 1] = v[k * stride + 1] - v[1];
+    }
+  }
+  return carrier;
+}
+
+void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int n,
+                             int curves) {
+  // Lengths do not change when the whole path moves, or turns with the bone that carries it:
+  // measure the shape relative to its first vertex (in that bone's space), and only when that
+  // differs from the last frame's.
   const size_t floats = static_cast<size_t>(n) * 2;
-  bool same = measure.shape.size() == floats && measure.curveLengths.size() == static_cast<size_t>(curves);
-  for (size_t i = 0; same && i < floats; ++i) same = w[i] - w[i & 1] == measure.shape[i];
+  const Bone* carrier = carriedShape(slot, path, _pathShape);
+  // The carrier's matrix M = R K, with R a rotation and K = (r0 r1; 0 r2) what M does besides
+  // turning, lengthens the shape's chords as M does.
+  float axes[3] = {};
+  if (carrier) {
+    const float a = carrier->a, b = carrier->b, c = carrier->c, d = carrier->d;
+    const float r0 = std::sqrt(a * a + c * c);
+    if (r0 > 0) {
+      axes[0] = r0;
+      axes[1] = (a * b + c * d) / r0;
+      axes[2] = (a * d - b * c) / r0;
+    } else {
+      carrier = nullptr;
+    }
+  }
+  if (!carrier) {
+    const float* w = _pathWorld.data();
+    for (size_t i = 0; i < floats; ++i) _pathShape[i] = w[i] - w[i & 1];
+  }
+  bool same = measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
+              measure.curveLengths.size() == static_cast<size_t>(curves);
+  if (same && carrier) {
+    // The axes of a bone that turns differ from frame to frame by float rounding; lengths that
+    // differ by as little are the same lengths.
+    const float* m = measure.axes;
+    const float tolerance = (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) * (1.0f / (1 << 21));
+    for (int i = 0; i < 3; ++i) same = same && std::fabs(axes[i] - m[i]) <= tolerance;
+  }
   if (same) return;
-  measure.shape.resize(floats);
-  for (size_t i = 0; i < floats; ++i) measure.shape[i] = w[i] - w[i & 1];
+  measure.shape.assign(_pathShape.begin(), _pathShape.end());
+  measure.carried = carrier != nullptr;
+  std::copy(axes, axes + 3, measure.axes);
   measure.curveLengths.resize(static_cast<size_t>(curves));
   measure.chords.resize(static_cast<size_t>(curves) * kCurveChords);
+  // The shape as the carrier's axes stretch it (without turning it).
   const float* v = measure.shape.data();
+  if (carrier) {
+    for (size_t i = 0; i < floats; i += 2) {
+      _pathShape[i] = axes[0] * v[i] + axes[1] * v[i + 1];
+      _pathShape[i + 1] = axes[2] * v[i + 1];
+    }
+    v = _pathShape.data();
+  }
   float total = 0;
   for (int c = 0; c < curves; ++c) {
     float k[kCurveCoefficients];
@@ -875,57 +949,80 @@ void Skeleton::measureCurves(PathMeasure& measure, int n, int curves) {
   }
 }
 
-Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure, float s,
-                                          bool tangent) const {
+namespace {
+
+// s on a closed path of length total that is not yet in [0, total): on the lap it falls in.
+float lapDistance(float s, float total) {
+  if (s >= total) s -= total;
+  if (s < 0) s += total;
+  if (!(s >= 0 && s < total)) {  // more than one lap away
+    s = std::fmod(s, total);
+    if (s < 0) s += total;
+  }
+  return s;
+}
+
+}  // namespace
+
+Skeleton::PathSample Skeleton::beyondPath(float s, float total) const {
+  // Before the start the path goes on straight from its first point away from the handle after
+  // it, reversed; past the end straight on from its last point's handle before it.
   const float* w = _pathWorld.data();
   const int n = static_cast<int>(_pathWorld.size() / 2);
+  const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
+  const float* p = w + static_cast<ptrdiff_t>(to) * 2;
+  float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
+  float dy = s < 0 ? w[from * 2 + 1] - p[1] : p[1] - w[from * 2 + 1];
+  normalize(dx, dy);
+  const float beyond = s < 0 ? s : s - total;
+  return {p[0] + dx * beyond, p[1] + dy * beyond, dx, dy};
+}
+
+void Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure, size_t samples,
+                          bool tangents) {
   const float* lengths = measure.curveLengths.data();
   const int curves = static_cast<int>(measure.curveLengths.size());
   const float total = lengths[curves - 1];
-  if (path.closed) {
-    if (s >= total) s -= total;
-    if (s < 0) s += total;
-    if (!(s >= 0 && s < total)) {  // more than one lap away
-      s = std::fmod(s, total);
-      if (s < 0) s += total;
+  const float* distances = _pathDistances.data();
+  _pathSamples.resize(samples);
+  int c = 0, k = 0;  // curve and chord of the last sample, where the next search starts
+  for (size_t i = 0; i < samples; ++i) {
+    float s = distances[i];
+    const bool tangent = tangents || i == 0 || s == distances[i - 1];
+    PathSample& out = _pathSamples[i];
+    if (path.closed) {
+      if (!(s >= 0 && s < total)) s = lapDistance(s, total);
+    } else if (s < 0 || s > total) {
+      out = beyondPath(s, total);
+      continue;
     }
-  } else if (s < 0 || s > total) {
-    // Before the start the path goes on straight from its first point away from the handle
-    // after it, reversed; past the end straight on from its last point's handle before it.
-    const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
-    const float* p = w + static_cast<ptrdiff_t>(to) * 2;
-    float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
-    float dy = s < 0 ? w[from * 2 + 1] - p[1] : p[1] - w[from * 2 + 1];
-    normalize(dx, dy);
-    const float beyond = s < 0 ? s : s - total;
-    return {p[0] + dx * beyond, p[1] + dy * beyond, dx, dy};
+    // The curve holding s: the first whose end lies at or past it.
+    const int previous = c;
+    while (c > 0 && lengths[c - 1] >= s) --c;
+    while (c < curves - 1 && lengths[c] < s) ++c;
+    const float start = c == 0 ? 0 : lengths[c - 1];
+    float t;
+    if (!path.constantSpeed) {
+      const float span = lengths[c] - start;
+      t = span > 0 ? (s - start) / span : 0;
+    } else {
+      // Chord k of curve c ends kCurveChords * c + k into the chord lengths (from the curve's
+      // start); the first that ends at or past s holds it. The search starts at the last
+      // sample's chord, or at the near end of a curve further on or back.
+      const float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
+      const float local = s - start;
+      if (c != previous) k = c > previous ? 0 : kCurveChords - 1;
+      while (k > 0 && chords[k - 1] >= local) --k;
+      while (k < kCurveChords - 1 && chords[k] < local) ++k;
+      const float from = k == 0 ? 0 : chords[k - 1];
+      const float chord = chords[k] - from;
+      t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
+    }
+    const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
+                                    std::clamp(t, 0.0f, 1.0f), tangent);
+    out = {p.x, p.y, p.dx, p.dy};
+    if (tangent) normalize(out.dirX, out.dirY);
   }
-  // The curve holding s: the first whose end lies at or past it. Bones are placed in order, so
-  // the search starts from the curve of the last sample.
-  int c = std::clamp(_pathCurve, 0, curves - 1);
-  while (c > 0 && lengths[c - 1] >= s) --c;
-  while (c < curves - 1 && lengths[c] < s) ++c;
-  _pathCurve = c;
-  const float start = c == 0 ? 0 : lengths[c - 1];
-  const float span = lengths[c] - start;
-  float t;
-  if (!path.constantSpeed) {
-    t = span > 0 ? (s - start) / span : 0;
-  } else {
-    // Chord k of curve c ends kCurveChords * c + k into the chord lengths (from the curve's start).
-    const float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
-    const float local = s - start;
-    int k = 0;
-    while (k < kCurveChords - 1 && chords[k] < local) ++k;
-    const float from = k == 0 ? 0 : chords[k - 1];
-    const float chord = chords[k] - from;
-    t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
-  }
-  const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
-                                  std::clamp(t, 0.0f, 1.0f), tangent);
-  PathSample out{p.x, p.y, p.dx, p.dy};
-  if (tangent) normalize(out.dirX, out.dirY);
-  return out;
 }
 
 void Skeleton::applyPath(const PathConstraint& pc) {
@@ -951,7 +1048,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float units = std::sqrt(std::fabs(scaleX * scaleY));
   PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
   if (path.constantSpeed) {
-    measureCurves(measure, n, curves);
+    measureCurves(measure, slot, path, n, curves);
   } else {
     measure.shape.clear();
     measure.curveLengths.resize(static_cast<size_t>(curves));
@@ -1009,22 +1106,23 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float offset =
       data.offsetRotation * kDegRad * sign(pathBone.a * pathBone.d - pathBone.b * pathBone.c);
   const float offsetCos = std::cos(offset), offsetSin = std::sin(offset);
-  _pathCurve = 0;
-  PathSample here = samplePath(path, measure, _pathDistances[0], true);
-  float startX = here.x, startY = here.y;
+  // The path's point for every distance (and its direction where it is needed: everywhere in
+  // tangent mode, else at the first point and where a point coincides with the one before).
+  samplePath(path, measure, tangents ? count : count + 1, tangents);
+  const PathSample* samples = _pathSamples.data();
+  float startX = samples[0].x, startY = samples[0].y;
   for (size_t i = 0; i < count; ++i) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
     bone.worldX += (startX - bone.worldX) * pc.mixX;
     bone.worldY += (startY - bone.worldY) * pc.mixY;
     // The direction the bone should point: the tangent here, or towards the next point (the
     // tangent there when it coincides with this one).
-    float ux = here.dirX, uy = here.dirY, nextX = startX, nextY = startY;
+    float ux = samples[i].dirX, uy = samples[i].dirY, nextX = startX, nextY = startY;
     if (!tangents) {
       const bool touching = _pathDistances[i + 1] == _pathDistances[i];
-      const PathSample next = samplePath(path, measure, _pathDistances[i + 1], touching);
+      const PathSample& next = samples[i + 1];
       nextX = next.x;
       nextY = next.y;
-      if (i + 1 < count) here = next;
       const float dx = next.x - startX, dy = next.y - startY;
       const float dist = std::sqrt(dx * dx + dy * dy);
       if (touching) {
@@ -1044,9 +1142,8 @@ void Skeleton::applyPath(const PathConstraint& pc) {
         bone.c *= f;
       }
     } else if (i + 1 < count) {
-      here = samplePath(path, measure, _pathDistances[i + 1], true);
-      nextX = here.x;
-      nextY = here.y;
+      nextX = samples[i + 1].x;
+      nextY = samples[i + 1].y;
     }
     if (pc.mixRotate > 0) {
       // Turn from the bone's x axis to the wanted direction (plus the offset); a zero x axis
