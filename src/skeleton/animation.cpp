@@ -32,8 +32,8 @@ struct CurveTime {
   float slope(float s) const { return (3 * c3 * s + 2 * c2) * s + c1; }
 
   // s with x(s) = u (x rises for well-formed curves), from a first guess: Newton's method kept
-  // inside a shrinking bracket.
-  float solve(float u, float s) const {
+  // inside a shrinking bracket. Seldom needed per frame: kept out of the evaluation's line.
+  [[gnu::noinline]] float solve(float u, float s) const {
     float lo = 0, hi = 1;
     for (int i = 0; i < 16; ++i) {
       const float err = error(s, u);
@@ -51,16 +51,14 @@ struct CurveTime {
   }
 };
 
-}  // namespace
-
-float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
-                    const float* tables) {
-  if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
+// evaluateCurve, inlined where timelines sample their keys.
+[[gnu::always_inline]] inline float evaluate(const CurveSegment& curve, float t0, float v0, float t1,
+                                             float v1, float time, const float* tables) {
   float s;
-  if (curve.type == CurveType::Bezier && tables && curve.table >= 0) {
-    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the
-    // tabulated parameter one Newton step; the bracketed search only if that is not yet exact
-    // (near a vertical tangent).
+  if (tables && curve.table >= 0 && curve.type == CurveType::Bezier && t1 > t0) {
+    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the tabulated
+    // parameter one Newton step; the bracketed search only if that is not yet exact (near a vertical
+    // tangent).
     const float* header = tables + curve.table;
     const CurveTime x{header[1], header[2], header[3]};
     const float* table = header + kCurveTableHeader;
@@ -72,6 +70,7 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
     if (d > 0) s = std::clamp(s - x.error(s, u) / d, 0.0f, 1.0f);
     if (!(std::fabs(x.error(s, u)) <= 1e-6f)) s = x.solve(u, s);
   } else {
+    if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
     const float inverseSpan = 1 / (t1 - t0);
     const float u = (time - t0) * inverseSpan;  // 0..1 between the keys
     if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * u;
@@ -80,6 +79,13 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
   const float d1 = 3 * (curve.cy1 - v0), d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
   const float d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
   return ((d3 * s + d2) * s + d1) * s + v0;
+}
+
+}  // namespace
+
+float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
+                    const float* tables) {
+  return evaluate(curve, t0, v0, t1, v1, time, tables);
 }
 
 void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std::vector<float>& times,
@@ -126,8 +132,8 @@ bool CurveTimeline::sample(float time, float* out) const {
     return true;
   }
   for (int i = 0; i < n; ++i) {
-    out[i] = evaluateCurve(curves[k * n + i], times[k], values[k * n + i], times[k + 1],
-                           values[(k + 1) * n + i], time, curveTables.data());
+    out[i] = evaluate(curves[k * n + i], times[k], values[k * n + i], times[k + 1], values[(k + 1) * n + i],
+                      time, curveTables.data());
   }
   return true;
 }
@@ -325,7 +331,7 @@ void DeformTimeline::apply(Skeleton& skeleton, float, float time, float alpha, E
     return;
   }
   const std::vector<float>& to = offsets[k + 1];
-  const float p = evaluateCurve(curves[k], times[k], 0, times[k + 1], 1, time, curveTables.data());
+  const float p = evaluate(curves[k], times[k], 0, times[k + 1], 1, time, curveTables.data());
   for (size_t i = 0; i < n; ++i) s.deform[i] = lerp(s.deform[i], lerp(from[i], to[i], p), alpha);
 }
 
