@@ -76,6 +76,28 @@ void Bone::updateWorldTransform(const Skeleton& skeleton) {
 
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
+  if (!_parent || _data->inherit != Inherit::Normal || ashearX != 0 || ashearY != 0) {
+    worldFromAppliedPose(skeleton);
+    return;
+  }
+  // Most bones: the general case (worldFromAppliedPose) reduced to a normal child without shear.
+  // Nothing but the angle is held across the sine and cosine, which would otherwise keep every
+  // input in memory around the call.
+  const float rx = (arotation + ashearX) * kDegRad;
+  const float cosX = std::cos(rx), sinX = std::sin(rx);
+  const float la = cosX * ascaleX, lb = -sinX * ascaleY, lc = sinX * ascaleX, ld = cosX * ascaleY;
+  const float localX = ax, localY = ay;
+  const Bone& p = *_parent;
+  const float pa = p.a, pb = p.b, pc = p.c, pd = p.d, px = p.worldX, py = p.worldY;
+  worldX = pa * localX + pb * localY + px;
+  worldY = pc * localX + pd * localY + py;
+  a = pa * la + pb * lc;
+  b = pa * lb + pb * ld;
+  c = pc * la + pd * lc;
+  d = pc * lb + pd * ld;
+}
+
+void Bone::worldFromAppliedPose(const Skeleton& skeleton) {
   // Local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY. Without shear
   // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine. (Inputs are
   // read into locals first: the stores below could otherwise alias them.)

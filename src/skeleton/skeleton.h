@@ -56,6 +56,9 @@ class Bone {
   void rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const;
 
  private:
+  // updateWorldTransformFromApplied in every inheritance mode, once the applied pose is current.
+  void worldFromAppliedPose(const Skeleton& skeleton);
+
   const BoneData* _data;
   Bone* _parent;
   bool _appliedStale = false;
