@@ -111,7 +111,10 @@ void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std
   }
 }
 
-int Timeline::keyBefore(float time) const {
+namespace {
+
+// Timeline::keyBefore, inlined where curve timelines sample their keys.
+[[gnu::always_inline]] inline int lastKeyAtOrBefore(const std::vector<float>& times, float time) {
   const size_t n = times.size();
   if (n <= 16) {
     // Few keys (the usual case): count those at or before time, without branches.
@@ -123,8 +126,14 @@ int Timeline::keyBefore(float time) const {
   return static_cast<int>(it - times.begin()) - 1;
 }
 
+}  // namespace
+
+int Timeline::keyBefore(float time) const {
+  return lastKeyAtOrBefore(times, time);
+}
+
 bool CurveTimeline::sample(float time, float* out) const {
-  const int k = keyBefore(time);
+  const int k = lastKeyAtOrBefore(times, time);
   if (k < 0) return false;
   const int n = valueCount;
   if (k + 1 >= static_cast<int>(times.size())) {
