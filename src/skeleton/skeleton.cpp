@@ -809,8 +809,13 @@ constexpr int kCurveCoefficients = 8;
 
 void curveCoefficients(const float* w, int n, int c, float* out) {
   const int i = 3 * c + 1;
-  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
-  const float *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
+  const float *p0 = w + static_cast<ptrdiff_t>(i) * 2, *p1 = p0 + 2, *p2 = p0 + 4, *p3 = p0 + 6;
+  if (i + 3 >= n) {  // the last curve of a closed path
+    const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
+    p1 = at(1);
+    p2 = at(2);
+    p3 = at(3);
+  }
   for (int axis = 0; axis < 2; ++axis) {
     out[axis] = p0[axis];
     out[2 + axis] = 3 * (p1[axis] - p0[axis]);
@@ -1089,8 +1094,10 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const bool chainScale = data.rotateMode == P::RotateMode::ChainScale;
   _pathBoneLengths.resize(count);
   _pathDistances.resize(count + 1);
+  // Percent spacing needs no bone lengths (nor does the rotation unless it scales the bones).
+  const bool lengths = data.spacingMode != P::SpacingMode::Percent || chainScale;
   float lengthSum = 0;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; lengths && i < count; ++i) {
     const Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
     const float setup = bone.data().length;
     const float length = setup < 1e-5f ? 0 : setup * std::sqrt(bone.a * bone.a + bone.c * bone.c);
