@@ -133,17 +133,23 @@ int Timeline::keyBefore(float time) const {
 }
 
 bool CurveTimeline::sample(float time, float* out) const {
+  return sampleInline(time, out);
+}
+
+bool CurveTimeline::sampleInline(float time, float* out) const {
   const int k = lastKeyAtOrBefore(times, time);
   if (k < 0) return false;
-  const int n = valueCount;
-  if (k + 1 >= static_cast<int>(times.size())) {
-    for (int i = 0; i < n; ++i) out[i] = values[k * n + i];
+  const size_t n = static_cast<size_t>(valueCount), first = static_cast<size_t>(k) * n;
+  const float* from = values.data() + first;  // then the next key's values
+  if (static_cast<size_t>(k) + 1 >= times.size()) {
+    for (size_t i = 0; i < n; ++i) out[i] = from[i];
     return true;
   }
-  for (int i = 0; i < n; ++i) {
-    out[i] = evaluate(curves[k * n + i], times[k], values[k * n + i], times[k + 1], values[(k + 1) * n + i],
-                      time, curveTables.data());
-  }
+  // (In locals: the stores to `out` could otherwise alias them.)
+  const float t0 = times[static_cast<size_t>(k)], t1 = times[static_cast<size_t>(k) + 1];
+  const CurveSegment* segment = curves.data() + first;
+  const float* tables = curveTables.data();
+  for (size_t i = 0; i < n; ++i) out[i] = evaluate(segment[i], t0, from[i], t1, from[n + i], time, tables);
   return true;
 }
 
@@ -187,7 +193,7 @@ BoneTimeline::BoneTimeline(Kind kind, int bone)
 
 void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
   float v[2];
-  if (!sample(time, v)) return;
+  if (!sampleInline(time, v)) return;
   Bone& b = skeleton.bones()[bone];
   const BoneData& s = b.data();
   if (kind == Kind::Rotate) {

@@ -132,6 +132,10 @@ class CurveTimeline : public Timeline {
   std::vector<float> values;
   std::vector<CurveSegment> curves;
   std::vector<float> curveTables;
+
+ protected:
+  // sample, inlined into the bone timelines (most of a frame's timelines).
+  [[gnu::always_inline]] inline bool sampleInline(float time, float* out) const;
 };
 
 // rotate / translate(x|y) / scale(x|y) / shear(x|y) of one bone. Rotation, translation and shear
