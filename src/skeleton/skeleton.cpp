@@ -51,29 +51,6 @@ float sign(float v) {
 }
 }  // namespace
 
-void Bone::setToSetupPose() {
-  const BoneData& d0 = *_data;
-  x = d0.x;
-  y = d0.y;
-  rotation = d0.rotation;
-  scaleX = d0.scaleX;
-  scaleY = d0.scaleY;
-  shearX = d0.shearX;
-  shearY = d0.shearY;
-}
-
-void Bone::updateWorldTransform(const Skeleton& skeleton) {
-  _appliedStale = false;
-  ax = x;
-  ay = y;
-  arotation = rotation;
-  ascaleX = scaleX;
-  ascaleY = scaleY;
-  ashearX = shearX;
-  ashearY = shearY;
-  updateWorldTransformFromApplied(skeleton);
-}
-
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
   if (!_parent || _data->inherit != Inherit::Normal || ashearX != 0 || ashearY != 0) {

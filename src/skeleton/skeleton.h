@@ -20,11 +20,31 @@ class Bone {
   const BoneData& data() const { return *_data; }
   const std::string& name() const { return _data->name; }
   Bone* parent() const { return _parent; }
-  void setToSetupPose();
+  // (Inline, as the two below: every frame runs them for every bone.)
+  void setToSetupPose() {
+    const BoneData& d0 = *_data;
+    x = d0.x;
+    y = d0.y;
+    rotation = d0.rotation;
+    scaleX = d0.scaleX;
+    scaleY = d0.scaleY;
+    shearX = d0.shearX;
+    shearY = d0.shearY;
+  }
   // Computes the world transform from the local pose and the parent's world transform (which
   // must be up to date) and the skeleton's position and scale; the applied pose becomes a copy
   // of the local pose.
-  void updateWorldTransform(const Skeleton& skeleton);
+  void updateWorldTransform(const Skeleton& skeleton) {
+    _appliedStale = false;
+    ax = x;
+    ay = y;
+    arotation = rotation;
+    ascaleX = scaleX;
+    ascaleY = scaleY;
+    ashearX = shearX;
+    ashearY = shearY;
+    updateWorldTransformFromApplied(skeleton);
+  }
   // The same from the applied pose (the local pose as constraints changed it).
   void updateWorldTransformFromApplied(const Skeleton& skeleton);
   // Sets the applied pose from the current world transform (after a constraint moved the bone
