@@ -56,9 +56,9 @@ struct CurveTime {
                                              float v1, float time, const float* tables) {
   float s;
   if (tables && curve.table >= 0 && curve.type == CurveType::Bezier && t1 > t0) {
-    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the tabulated
-    // parameter one Newton step; the bracketed search only if that is not yet exact (near a vertical
-    // tangent).
+    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the
+    // tabulated parameter one Newton step; the bracketed search only if that is not yet exact
+    // (near a vertical tangent).
     const float* header = tables + curve.table;
     const CurveTime x{header[1], header[2], header[3]};
     const float* table = header + kCurveTableHeader;

@@ -134,7 +134,8 @@ class CurveTimeline : public Timeline {
   std::vector<float> curveTables;
 
  protected:
-  // sample, inlined into the bone timelines (most of a frame's timelines).
+  // sample, inlined into the bone timelines (most of a frame's timelines); defined in
+  // animation.cpp, for the timelines there.
   [[gnu::always_inline]] inline bool sampleInline(float time, float* out) const;
 };
 

@@ -907,6 +907,7 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
   }
   if (!carrier) {
     const float* w = _pathWorld.data();
+    _pathShape.resize(floats);
     for (size_t i = 0; i < floats; ++i) _pathShape[i] = w[i] - w[i & 1];
   }
   bool same = measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
@@ -1112,6 +1113,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float offset =
       data.offsetRotation * kDegRad * sign(pathBone.a * pathBone.d - pathBone.b * pathBone.c);
   const float offsetCos = std::cos(offset), offsetSin = std::sin(offset);
+  if (count == 0) return;
   // The path's point for every distance (and its direction where it is needed: everywhere in
   // tangent mode, else at the first point and where a point coincides with the one before).
   samplePath(path, measure, tangents ? count : count + 1, tangents);
