@@ -32,8 +32,8 @@ struct CurveTime {
   float slope(float s) const { return (3 * c3 * s + 2 * c2) * s + c1; }
 
   // s with x(s) = u (x rises for well-formed curves), from a first guess: Newton's method kept
-  // inside a shrinking bracket.
-  float solve(float u, float s) const {
+  // inside a shrinking bracket. Seldom needed per frame: kept out of the evaluation's line.
+  [[gnu::noinline]] float solve(float u, float s) const {
     float lo = 0, hi = 1;
     for (int i = 0; i < 16; ++i) {
       const float err = error(s, u);
@@ -51,13 +51,11 @@ struct CurveTime {
   }
 };
 
-}  // namespace
-
-float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
-                    const float* tables) {
-  if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
+// evaluateCurve, inlined where timelines sample their keys.
+[[gnu::always_inline]] inline float evaluate(const CurveSegment& curve, float t0, float v0, float t1,
+                                             float v1, float time, const float* tables) {
   float s;
-  if (curve.type == CurveType::Bezier && tables && curve.table >= 0) {
+  if (tables && curve.table >= 0 && curve.type == CurveType::Bezier && t1 > t0) {
     // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the
     // tabulated parameter one Newton step; the bracketed search only if that is not yet exact
     // (near a vertical tangent).
@@ -72,6 +70,7 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
     if (d > 0) s = std::clamp(s - x.error(s, u) / d, 0.0f, 1.0f);
     if (!(std::fabs(x.error(s, u)) <= 1e-6f)) s = x.solve(u, s);
   } else {
+    if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
     const float inverseSpan = 1 / (t1 - t0);
     const float u = (time - t0) * inverseSpan;  // 0..1 between the keys
     if (curve.type == CurveType::Linear) return v0 + (v1 - v0) * u;
@@ -80,6 +79,13 @@ float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, flo
   const float d1 = 3 * (curve.cy1 - v0), d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
   const float d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
   return ((d3 * s + d2) * s + d1) * s + v0;
+}
+
+}  // namespace
+
+float evaluateCurve(const CurveSegment& curve, float t0, float v0, float t1, float v1, float time,
+                    const float* tables) {
+  return evaluate(curve, t0, v0, t1, v1, time, tables);
 }
 
 void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std::vector<float>& times,
@@ -105,7 +111,10 @@ void tabulateCurves(std::vector<CurveSegment>& curves, int valueCount, const std
   }
 }
 
-int Timeline::keyBefore(float time) const {
+namespace {
+
+// Timeline::keyBefore, inlined where curve timelines sample their keys.
+[[gnu::always_inline]] inline int lastKeyAtOrBefore(const std::vector<float>& times, float time) {
   const size_t n = times.size();
   if (n <= 16) {
     // Few keys (the usual case): count those at or before time, without branches.
@@ -117,18 +126,30 @@ int Timeline::keyBefore(float time) const {
   return static_cast<int>(it - times.begin()) - 1;
 }
 
+}  // namespace
+
+int Timeline::keyBefore(float time) const {
+  return lastKeyAtOrBefore(times, time);
+}
+
 bool CurveTimeline::sample(float time, float* out) const {
-  const int k = keyBefore(time);
+  return sampleInline(time, out);
+}
+
+bool CurveTimeline::sampleInline(float time, float* out) const {
+  const int k = lastKeyAtOrBefore(times, time);
   if (k < 0) return false;
-  const int n = valueCount;
-  if (k + 1 >= static_cast<int>(times.size())) {
-    for (int i = 0; i < n; ++i) out[i] = values[k * n + i];
+  const size_t n = static_cast<size_t>(valueCount), first = static_cast<size_t>(k) * n;
+  const float* from = values.data() + first;  // then the next key's values
+  if (static_cast<size_t>(k) + 1 >= times.size()) {
+    for (size_t i = 0; i < n; ++i) out[i] = from[i];
     return true;
   }
-  for (int i = 0; i < n; ++i) {
-    out[i] = evaluateCurve(curves[k * n + i], times[k], values[k * n + i], times[k + 1],
-                           values[(k + 1) * n + i], time, curveTables.data());
-  }
+  // (In locals: the stores to `out` could otherwise alias them.)
+  const float t0 = times[static_cast<size_t>(k)], t1 = times[static_cast<size_t>(k) + 1];
+  const CurveSegment* segment = curves.data() + first;
+  const float* tables = curveTables.data();
+  for (size_t i = 0; i < n; ++i) out[i] = evaluate(segment[i], t0, from[i], t1, from[n + i], time, tables);
   return true;
 }
 
@@ -172,7 +193,7 @@ BoneTimeline::BoneTimeline(Kind kind, int bone)
 
 void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
   float v[2];
-  if (!sample(time, v)) return;
+  if (!sampleInline(time, v)) return;
   Bone& b = skeleton.bones()[bone];
   const BoneData& s = b.data();
   if (kind == Kind::Rotate) {
@@ -325,7 +346,7 @@ void DeformTimeline::apply(Skeleton& skeleton, float, float time, float alpha, E
     return;
   }
   const std::vector<float>& to = offsets[k + 1];
-  const float p = evaluateCurve(curves[k], times[k], 0, times[k + 1], 1, time, curveTables.data());
+  const float p = evaluate(curves[k], times[k], 0, times[k + 1], 1, time, curveTables.data());
   for (size_t i = 0; i < n; ++i) s.deform[i] = lerp(s.deform[i], lerp(from[i], to[i], p), alpha);
 }
 

@@ -132,6 +132,11 @@ class CurveTimeline : public Timeline {
   std::vector<float> values;
   std::vector<CurveSegment> curves;
   std::vector<float> curveTables;
+
+ protected:
+  // sample, inlined into the bone timelines (most of a frame's timelines); defined in
+  // animation.cpp, for the timelines there.
+  [[gnu::always_inline]] inline bool sampleInline(float time, float* out) const;
 };
 
 // rotate / translate(x|y) / scale(x|y) / shear(x|y) of one bone. Rotation, translation and shear

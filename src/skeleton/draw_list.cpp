@@ -76,16 +76,22 @@ namespace {
 void appendWorldVertices(const Skeleton& skeleton, const Bone& bone, int count,
                          const std::vector<float>& vertices, const std::vector<int>& bones,
                          const std::vector<float>& deform, size_t deformLength, std::vector<float>& out) {
+  if (count <= 0) return;
   const bool deformed = !deform.empty() && deform.size() == deformLength;
+  const size_t first = out.size();
+  out.resize(first + static_cast<size_t>(count) * 2);
+  float* o = out.data() + first;
   if (bones.empty()) {
+    // (The matrix in locals: the stores through `o` could otherwise alias the bone.)
+    const float a = bone.a, b = bone.b, c = bone.c, d = bone.d, x = bone.worldX, y = bone.worldY;
     for (int v = 0; v < count; ++v) {
       float lx = vertices[v * 2], ly = vertices[v * 2 + 1];
       if (deformed) {
         lx += deform[v * 2];
         ly += deform[v * 2 + 1];
       }
-      out.push_back(bone.a * lx + bone.b * ly + bone.worldX);
-      out.push_back(bone.c * lx + bone.d * ly + bone.worldY);
+      o[v * 2] = a * lx + b * ly + x;
+      o[v * 2 + 1] = c * lx + d * ly + y;
     }
     return;
   }
@@ -105,8 +111,8 @@ void appendWorldVertices(const Skeleton& skeleton, const Bone& bone, int count,
       wx += (b.a * bx + b.b * by + b.worldX) * w;
       wy += (b.c * bx + b.d * by + b.worldY) * w;
     }
-    out.push_back(wx);
-    out.push_back(wy);
+    o[v * 2] = wx;
+    o[v * 2 + 1] = wy;
   }
 }
 

@@ -51,31 +51,30 @@ float sign(float v) {
 }
 }  // namespace
 
-void Bone::setToSetupPose() {
-  const BoneData& d0 = *_data;
-  x = d0.x;
-  y = d0.y;
-  rotation = d0.rotation;
-  scaleX = d0.scaleX;
-  scaleY = d0.scaleY;
-  shearX = d0.shearX;
-  shearY = d0.shearY;
-}
-
-void Bone::updateWorldTransform(const Skeleton& skeleton) {
-  _appliedStale = false;
-  ax = x;
-  ay = y;
-  arotation = rotation;
-  ascaleX = scaleX;
-  ascaleY = scaleY;
-  ashearX = shearX;
-  ashearY = shearY;
-  updateWorldTransformFromApplied(skeleton);
-}
-
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
+  if (!_parent || _data->inherit != Inherit::Normal || ashearX != 0 || ashearY != 0) {
+    worldFromAppliedPose(skeleton);
+    return;
+  }
+  // Most bones: the general case (worldFromAppliedPose) reduced to a normal child without shear.
+  // Nothing but the angle is held across the sine and cosine, which would otherwise keep every
+  // input in memory around the call.
+  const float rx = (arotation + ashearX) * kDegRad;
+  const float cosX = std::cos(rx), sinX = std::sin(rx);
+  const float la = cosX * ascaleX, lb = -sinX * ascaleY, lc = sinX * ascaleX, ld = cosX * ascaleY;
+  const float localX = ax, localY = ay;
+  const Bone& p = *_parent;
+  const float pa = p.a, pb = p.b, pc = p.c, pd = p.d, px = p.worldX, py = p.worldY;
+  worldX = pa * localX + pb * localY + px;
+  worldY = pc * localX + pd * localY + py;
+  a = pa * la + pb * lc;
+  b = pa * lb + pb * ld;
+  c = pc * la + pd * lc;
+  d = pc * lb + pd * ld;
+}
+
+void Bone::worldFromAppliedPose(const Skeleton& skeleton) {
   // Local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY. Without shear
   // the y axis is the x axis turned by 90 degrees, which saves a sine and a cosine. (Inputs are
   // read into locals first: the stores below could otherwise alias them.)
@@ -787,8 +786,13 @@ constexpr int kCurveCoefficients = 8;
 
 void curveCoefficients(const float* w, int n, int c, float* out) {
   const int i = 3 * c + 1;
-  const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
-  const float *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
+  const float *p0 = w + static_cast<ptrdiff_t>(i) * 2, *p1 = p0 + 2, *p2 = p0 + 4, *p3 = p0 + 6;
+  if (i + 3 >= n) {  // the last curve of a closed path
+    const auto at = [&](int k) { return w + static_cast<ptrdiff_t>(i + k < n ? i + k : i + k - n) * 2; };
+    p1 = at(1);
+    p2 = at(2);
+    p3 = at(3);
+  }
   for (int axis = 0; axis < 2; ++axis) {
     out[axis] = p0[axis];
     out[2 + axis] = 3 * (p1[axis] - p0[axis]);
@@ -842,19 +846,94 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
-void Skeleton::measureCurves(PathMeasure& measure, int n, int curves) {
-  // Lengths do not change when the whole path moves: measure the shape relative to its first
-  // vertex, and only when that differs from the last frame's.
-  const float* w = _pathWorld.data();
+const Bone* Skeleton::carriedShape(const Slot& slot, const PathAttachment& path,
+                                   std::vector<float>& shape) const {
+  const size_t n = static_cast<size_t>(path.vertexCount);
+  if (n == 0) return nullptr;
+  const float* v = path.vertices.data();
+  size_t stride = 2;  // floats per vertex
+  const Bone* carrier = &slot.bone();
+  if (path.weighted()) {
+    // Every vertex must have one bone, the same for all, at a weight of exactly 1 (which places
+    // it as if it were fixed to that bone).
+    const std::vector<int>& bones = path.bones;
+    if (bones.size() != n * 2) return nullptr;
+    const int index = bones[1];
+    for (size_t k = 0; k < n; ++k) {
+      if (bones[k * 2] != 1 || bones[k * 2 + 1] != index || v[k * 3 + 2] != 1) return nullptr;
+    }
+    carrier = &_bones[static_cast<size_t>(index)];
+    stride = 3;
+  }
+  shape.resize(n * 2);
+  const bool deformed =
+      !slot.deform.empty() && slot.deform.size() == static_cast<size_t>(path.deformLength());
+  if (deformed) {
+    const float* d = slot.deform.data();
+    const float x0 = v[0] + d[0], y0 = v[1] + d[1];
+    for (size_t k = 0; k < n; ++k) {
+      shape[k * 2] = v[k * stride] + d[k * 2] - x0;
+      shape[k * 2 + 1] = v[k * stride + 1] + d[k * 2 + 1] - y0;
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      shape[k * 2] = v[k * stride] - v[0];
+      shape[k * 2 + 1] = v[k * stride + 1] - v[1];
+    }
+  }
+  return carrier;
+}
+
+void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int n,
+                             int curves) {
+  // Lengths do not change when the whole path moves, or turns with the bone that carries it:
+  // measure the shape relative to its first vertex (in that bone's space), and only when that
+  // differs from the last frame's.
   const size_t floats = static_cast<size_t>(n) * 2;
-  bool same = measure.shape.size() == floats && measure.curveLengths.size() == static_cast<size_t>(curves);
-  for (size_t i = 0; same && i < floats; ++i) same = w[i] - w[i & 1] == measure.shape[i];
+  const Bone* carrier = carriedShape(slot, path, _pathShape);
+  // The carrier's matrix M = R K, with R a rotation and K = (r0 r1; 0 r2) what M does besides
+  // turning, lengthens the shape's chords as M does.
+  float axes[3] = {};
+  if (carrier) {
+    const float a = carrier->a, b = carrier->b, c = carrier->c, d = carrier->d;
+    const float r0 = std::sqrt(a * a + c * c);
+    if (r0 > 0) {
+      axes[0] = r0;
+      axes[1] = (a * b + c * d) / r0;
+      axes[2] = (a * d - b * c) / r0;
+    } else {
+      carrier = nullptr;
+    }
+  }
+  if (!carrier) {
+    const float* w = _pathWorld.data();
+    _pathShape.resize(floats);
+    for (size_t i = 0; i < floats; ++i) _pathShape[i] = w[i] - w[i & 1];
+  }
+  bool same = measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
+              measure.curveLengths.size() == static_cast<size_t>(curves);
+  if (same && carrier) {
+    // The axes of a bone that turns differ from frame to frame by float rounding; lengths that
+    // differ by as little are the same lengths.
+    const float* m = measure.axes;
+    const float tolerance = (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) * (1.0f / (1 << 21));
+    for (int i = 0; i < 3; ++i) same = same && std::fabs(axes[i] - m[i]) <= tolerance;
+  }
   if (same) return;
-  measure.shape.resize(floats);
-  for (size_t i = 0; i < floats; ++i) measure.shape[i] = w[i] - w[i & 1];
+  measure.shape.assign(_pathShape.begin(), _pathShape.end());
+  measure.carried = carrier != nullptr;
+  std::copy(axes, axes + 3, measure.axes);
   measure.curveLengths.resize(static_cast<size_t>(curves));
   measure.chords.resize(static_cast<size_t>(curves) * kCurveChords);
+  // The shape as the carrier's axes stretch it (without turning it).
   const float* v = measure.shape.data();
+  if (carrier) {
+    for (size_t i = 0; i < floats; i += 2) {
+      _pathShape[i] = axes[0] * v[i] + axes[1] * v[i + 1];
+      _pathShape[i + 1] = axes[2] * v[i + 1];
+    }
+    v = _pathShape.data();
+  }
   float total = 0;
   for (int c = 0; c < curves; ++c) {
     float k[kCurveCoefficients];
@@ -875,57 +954,80 @@ void Skeleton::measureCurves(PathMeasure& measure, int n, int curves) {
   }
 }
 
-Skeleton::PathSample Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure, float s,
-                                          bool tangent) const {
+namespace {
+
+// s on a closed path of length total that is not yet in [0, total): on the lap it falls in.
+float lapDistance(float s, float total) {
+  if (s >= total) s -= total;
+  if (s < 0) s += total;
+  if (!(s >= 0 && s < total)) {  // more than one lap away
+    s = std::fmod(s, total);
+    if (s < 0) s += total;
+  }
+  return s;
+}
+
+}  // namespace
+
+Skeleton::PathSample Skeleton::beyondPath(float s, float total) const {
+  // Before the start the path goes on straight from its first point away from the handle after
+  // it, reversed; past the end straight on from its last point's handle before it.
   const float* w = _pathWorld.data();
   const int n = static_cast<int>(_pathWorld.size() / 2);
+  const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
+  const float* p = w + static_cast<ptrdiff_t>(to) * 2;
+  float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
+  float dy = s < 0 ? w[from * 2 + 1] - p[1] : p[1] - w[from * 2 + 1];
+  normalize(dx, dy);
+  const float beyond = s < 0 ? s : s - total;
+  return {p[0] + dx * beyond, p[1] + dy * beyond, dx, dy};
+}
+
+void Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure, size_t samples,
+                          bool tangents) {
   const float* lengths = measure.curveLengths.data();
   const int curves = static_cast<int>(measure.curveLengths.size());
   const float total = lengths[curves - 1];
-  if (path.closed) {
-    if (s >= total) s -= total;
-    if (s < 0) s += total;
-    if (!(s >= 0 && s < total)) {  // more than one lap away
-      s = std::fmod(s, total);
-      if (s < 0) s += total;
+  const float* distances = _pathDistances.data();
+  _pathSamples.resize(samples);
+  int c = 0, k = 0;  // curve and chord of the last sample, where the next search starts
+  for (size_t i = 0; i < samples; ++i) {
+    float s = distances[i];
+    const bool tangent = tangents || i == 0 || s == distances[i - 1];
+    PathSample& out = _pathSamples[i];
+    if (path.closed) {
+      if (!(s >= 0 && s < total)) s = lapDistance(s, total);
+    } else if (s < 0 || s > total) {
+      out = beyondPath(s, total);
+      continue;
     }
-  } else if (s < 0 || s > total) {
-    // Before the start the path goes on straight from its first point away from the handle
-    // after it, reversed; past the end straight on from its last point's handle before it.
-    const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
-    const float* p = w + static_cast<ptrdiff_t>(to) * 2;
-    float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
-    float dy = s < 0 ? w[from * 2 + 1] - p[1] : p[1] - w[from * 2 + 1];
-    normalize(dx, dy);
-    const float beyond = s < 0 ? s : s - total;
-    return {p[0] + dx * beyond, p[1] + dy * beyond, dx, dy};
+    // The curve holding s: the first whose end lies at or past it.
+    const int previous = c;
+    while (c > 0 && lengths[c - 1] >= s) --c;
+    while (c < curves - 1 && lengths[c] < s) ++c;
+    const float start = c == 0 ? 0 : lengths[c - 1];
+    float t;
+    if (!path.constantSpeed) {
+      const float span = lengths[c] - start;
+      t = span > 0 ? (s - start) / span : 0;
+    } else {
+      // Chord k of curve c ends kCurveChords * c + k into the chord lengths (from the curve's
+      // start); the first that ends at or past s holds it. The search starts at the last
+      // sample's chord, or at the near end of a curve further on or back.
+      const float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
+      const float local = s - start;
+      if (c != previous) k = c > previous ? 0 : kCurveChords - 1;
+      while (k > 0 && chords[k - 1] >= local) --k;
+      while (k < kCurveChords - 1 && chords[k] < local) ++k;
+      const float from = k == 0 ? 0 : chords[k - 1];
+      const float chord = chords[k] - from;
+      t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
+    }
+    const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
+                                    std::clamp(t, 0.0f, 1.0f), tangent);
+    out = {p.x, p.y, p.dx, p.dy};
+    if (tangent) normalize(out.dirX, out.dirY);
   }
-  // The curve holding s: the first whose end lies at or past it. Bones are placed in order, so
-  // the search starts from the curve of the last sample.
-  int c = std::clamp(_pathCurve, 0, curves - 1);
-  while (c > 0 && lengths[c - 1] >= s) --c;
-  while (c < curves - 1 && lengths[c] < s) ++c;
-  _pathCurve = c;
-  const float start = c == 0 ? 0 : lengths[c - 1];
-  const float span = lengths[c] - start;
-  float t;
-  if (!path.constantSpeed) {
-    t = span > 0 ? (s - start) / span : 0;
-  } else {
-    // Chord k of curve c ends kCurveChords * c + k into the chord lengths (from the curve's start).
-    const float* chords = measure.chords.data() + static_cast<ptrdiff_t>(c) * kCurveChords;
-    const float local = s - start;
-    int k = 0;
-    while (k < kCurveChords - 1 && chords[k] < local) ++k;
-    const float from = k == 0 ? 0 : chords[k - 1];
-    const float chord = chords[k] - from;
-    t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
-  }
-  const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
-                                  std::clamp(t, 0.0f, 1.0f), tangent);
-  PathSample out{p.x, p.y, p.dx, p.dy};
-  if (tangent) normalize(out.dirX, out.dirY);
-  return out;
 }
 
 void Skeleton::applyPath(const PathConstraint& pc) {
@@ -951,7 +1053,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float units = std::sqrt(std::fabs(scaleX * scaleY));
   PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
   if (path.constantSpeed) {
-    measureCurves(measure, n, curves);
+    measureCurves(measure, slot, path, n, curves);
   } else {
     measure.shape.clear();
     measure.curveLengths.resize(static_cast<size_t>(curves));
@@ -970,8 +1072,10 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const bool chainScale = data.rotateMode == P::RotateMode::ChainScale;
   _pathBoneLengths.resize(count);
   _pathDistances.resize(count + 1);
+  // Percent spacing needs no bone lengths (nor does the rotation unless it scales the bones).
+  const bool lengths = data.spacingMode != P::SpacingMode::Percent || chainScale;
   float lengthSum = 0;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; lengths && i < count; ++i) {
     const Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
     const float setup = bone.data().length;
     const float length = setup < 1e-5f ? 0 : setup * std::sqrt(bone.a * bone.a + bone.c * bone.c);
@@ -1009,22 +1113,24 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float offset =
       data.offsetRotation * kDegRad * sign(pathBone.a * pathBone.d - pathBone.b * pathBone.c);
   const float offsetCos = std::cos(offset), offsetSin = std::sin(offset);
-  _pathCurve = 0;
-  PathSample here = samplePath(path, measure, _pathDistances[0], true);
-  float startX = here.x, startY = here.y;
+  if (count == 0) return;
+  // The path's point for every distance (and its direction where it is needed: everywhere in
+  // tangent mode, else at the first point and where a point coincides with the one before).
+  samplePath(path, measure, tangents ? count : count + 1, tangents);
+  const PathSample* samples = _pathSamples.data();
+  float startX = samples[0].x, startY = samples[0].y;
   for (size_t i = 0; i < count; ++i) {
     Bone& bone = _bones[static_cast<size_t>(data.bones[i])];
     bone.worldX += (startX - bone.worldX) * pc.mixX;
     bone.worldY += (startY - bone.worldY) * pc.mixY;
     // The direction the bone should point: the tangent here, or towards the next point (the
     // tangent there when it coincides with this one).
-    float ux = here.dirX, uy = here.dirY, nextX = startX, nextY = startY;
+    float ux = samples[i].dirX, uy = samples[i].dirY, nextX = startX, nextY = startY;
     if (!tangents) {
       const bool touching = _pathDistances[i + 1] == _pathDistances[i];
-      const PathSample next = samplePath(path, measure, _pathDistances[i + 1], touching);
+      const PathSample& next = samples[i + 1];
       nextX = next.x;
       nextY = next.y;
-      if (i + 1 < count) here = next;
       const float dx = next.x - startX, dy = next.y - startY;
       const float dist = std::sqrt(dx * dx + dy * dy);
       if (touching) {
@@ -1044,9 +1150,8 @@ void Skeleton::applyPath(const PathConstraint& pc) {
         bone.c *= f;
       }
     } else if (i + 1 < count) {
-      here = samplePath(path, measure, _pathDistances[i + 1], true);
-      nextX = here.x;
-      nextY = here.y;
+      nextX = samples[i + 1].x;
+      nextY = samples[i + 1].y;
     }
     if (pc.mixRotate > 0) {
       // Turn from the bone's x axis to the wanted direction (plus the offset); a zero x axis

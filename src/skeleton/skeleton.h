@@ -20,11 +20,31 @@ class Bone {
   const BoneData& data() const { return *_data; }
   const std::string& name() const { return _data->name; }
   Bone* parent() const { return _parent; }
-  void setToSetupPose();
+  // (Inline, as the two below: every frame runs them for every bone.)
+  void setToSetupPose() {
+    const BoneData& d0 = *_data;
+    x = d0.x;
+    y = d0.y;
+    rotation = d0.rotation;
+    scaleX = d0.scaleX;
+    scaleY = d0.scaleY;
+    shearX = d0.shearX;
+    shearY = d0.shearY;
+  }
   // Computes the world transform from the local pose and the parent's world transform (which
   // must be up to date) and the skeleton's position and scale; the applied pose becomes a copy
   // of the local pose.
-  void updateWorldTransform(const Skeleton& skeleton);
+  void updateWorldTransform(const Skeleton& skeleton) {
+    _appliedStale = false;
+    ax = x;
+    ay = y;
+    arotation = rotation;
+    ascaleX = scaleX;
+    ascaleY = scaleY;
+    ashearX = shearX;
+    ashearY = shearY;
+    updateWorldTransformFromApplied(skeleton);
+  }
   // The same from the applied pose (the local pose as constraints changed it).
   void updateWorldTransformFromApplied(const Skeleton& skeleton);
   // Sets the applied pose from the current world transform (after a constraint moved the bone
@@ -56,6 +76,9 @@ class Bone {
   void rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const;
 
  private:
+  // updateWorldTransformFromApplied in every inheritance mode, once the applied pose is current.
+  void worldFromAppliedPose(const Skeleton& skeleton);
+
   const BoneData* _data;
   Bone* _parent;
   bool _appliedStale = false;
@@ -196,18 +219,33 @@ class Skeleton {
   struct PathSample {
     float x = 0, y = 0, dirX = 1, dirY = 0;
   };
-  // What a path constraint measured of its path: the shape (world vertices relative to the
-  // first one) it measured, the length up to the end of each curve and, at constant speed, the
-  // lengths along each curve's chords from its start. Kept between frames.
+  // What a path constraint measured of its path: the shape it measured, the length up to the
+  // end of each curve and, at constant speed, the lengths along each curve's chords from its
+  // start. Kept between frames. The shape is the vertices relative to the first one: in the
+  // space of the one bone that carries them all, with that bone's axes without their rotation
+  // (`axes`, see carriedShape), so that a path that only moves and turns with its bone keeps its
+  // lengths; or, when several bones carry it (`carried` false), in world space.
   struct PathMeasure {
     std::vector<float> shape, curveLengths, chords;
+    bool carried = false;
+    float axes[3] = {};
   };
-  // Measures the curves of the world vertices in _pathWorld unless their shape is unchanged.
-  void measureCurves(PathMeasure& measure, int vertexCount, int curves);
-  // The point at distance s along the path whose world vertices (_pathWorld) and lengths
-  // applyPath has just measured; open paths go on straight past their ends, closed ones wrap.
-  // Without `tangent` the direction is left at (1, 0).
-  PathSample samplePath(const PathAttachment& path, const PathMeasure& measure, float s, bool tangent) const;
+  // Measures the curves of the path whose world vertices are in _pathWorld unless its shape is
+  // unchanged.
+  void measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int vertexCount,
+                     int curves);
+  // The bone that alone carries every vertex of the path (the slot's bone when it is not
+  // weighted, else the bone that every vertex is weighted to in full), with the path's vertices
+  // (deformed) in that bone's space relative to the first one in `shape`; null when there is none.
+  const Bone* carriedShape(const Slot& slot, const PathAttachment& path, std::vector<float>& shape) const;
+  // The points at the first `samples` distances of _pathDistances along the path whose world
+  // vertices (_pathWorld) and lengths applyPath has just measured, into _pathSamples; open paths
+  // go on straight past their ends, closed ones wrap. Directions are left at (1, 0) except with
+  // `tangents`, at the first point and at a point at the same distance as the one before.
+  void samplePath(const PathAttachment& path, const PathMeasure& measure, size_t samples, bool tangents);
+  // The point at distance s before the start (s < 0) or past the end (s > total) of the open
+  // path in _pathWorld.
+  PathSample beyondPath(float s, float total) const;
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
@@ -218,11 +256,11 @@ class Skeleton {
   std::vector<TransformConstraint> _transform;
   std::vector<PathConstraint> _path;
   // Scratch space of the path constraints, kept between frames so that a frame allocates
-  // nothing: world vertices, each curve's polynomial, the bones' world lengths and their
-  // distances along the path.
-  std::vector<float> _pathWorld, _pathCurves, _pathBoneLengths, _pathDistances;
+  // nothing: world vertices, each curve's polynomial, the bones' world lengths, their distances
+  // along the path and the path's points there, and the shape of a path being measured.
+  std::vector<float> _pathWorld, _pathCurves, _pathBoneLengths, _pathDistances, _pathShape;
+  std::vector<PathSample> _pathSamples;
   std::vector<PathMeasure> _pathMeasures;  // per path constraint
-  mutable int _pathCurve = 0;              // curve of the last path sample, where the next search starts
   const Skin* _skin = nullptr;
 };
 

@@ -10,6 +10,7 @@
 // 3, 14, 25, i.e. (3, 0), (14, 0) and (20, 5).
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,81 @@ TEST(PathConstraintTest, RemeasuresOnlyAChangedShape) {
     EXPECT_NEAR(skeleton.findBone("b0")->worldX, f.b0x, kTolerance);
     EXPECT_NEAR(skeleton.findBone("b2")->worldX, f.b2x, kTolerance);
     EXPECT_NEAR(skeleton.findBone("b2")->worldY, f.b2y, kTolerance);
+  }
+}
+
+// A path carried by one bone (fixed to the slot's bone, or weighted in full to it) keeps its
+// lengths while that bone only turns, and is measured anew when the bone stretches it or a
+// deform changes it; one weighted in halves (to the same bone, but as two influences) is
+// measured in world space. The track of path.json on bone "carrier", the rail's bones outside
+// it: turned 90° the bones sit on the turned track; with the carrier's x scale 2 (or every x
+// doubled by a deform) the track is 60 long and the bones at 4.5, 15.5 and 26.5 along its first
+// curve.
+TEST(PathConstraintTest, RemeasuresWhenTheCarrierStretches) {
+  const float x[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
+  const float y[9] = {0, 0, 0, 0, 0, 6.666667f, 13.333333f, 20, 26.666667f};
+  std::string fixed, weighted, halves;
+  for (int i = 0; i < 9; ++i) {
+    const std::string px = std::to_string(x[i]), py = std::to_string(y[i]);
+    fixed += (i ? "," : "") + px + "," + py;
+    weighted += (i ? "," : "") + std::string("1,1,") + px + "," + py + ",1";
+    halves += (i ? "," : "") + std::string("2,1,") + px + "," + py + ",0.5,1," + px + "," + py + ",0.5";
+  }
+  // The skeleton shows `attachment` from the start (its first pose is measured from scratch).
+  const auto load = [&](const std::string& attachment) {
+    return SkeletonData::parse(
+        R"({"bones":[{"name":"root"},{"name":"carrier","parent":"root"},
+      {"name":"b0","parent":"root","length":5},{"name":"b1","parent":"b0","x":5,"length":5},
+      {"name":"b2","parent":"b1","x":5,"length":5}],
+      "slots":[{"name":"track","bone":"carrier","attachment":")" +
+            attachment + R"("}],
+      "path":[{"name":"rail","bones":["b0","b1","b2"],"target":"track","position":0.075,"spacing":6}],
+      "skins":[{"name":"default","attachments":{"track":{
+        "fixed":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
+            fixed + R"(]},
+        "weighted":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
+            weighted + R"(]},
+        "halves":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
+            halves + R"(]}}}}]})",
+        "carried.json", nullptr);
+  };
+  const struct {
+    const char* name;
+    float rotation, scaleX;
+    bool stretched;
+    float b0x, b0y, b2x, b2y;
+  } frames[] = {{"setup", 0, 1, false, 3, 0, 20, 5},
+                {"turned", 90, 1, false, 0, 3, -5, 20},
+                {"stretched", 0, 2, false, 4.5f, 0, 26.5f, 0},
+                {"turned and stretched", 90, 2, false, 0, 4.5f, 0, 26.5f},
+                {"back", 0, 1, false, 3, 0, 20, 5},
+                {"deformed", 0, 1, true, 4.5f, 0, 26.5f, 0},
+                {"deformed and turned", 90, 1, true, 0, 4.5f, 0, 26.5f},
+                {"back again", 0, 1, false, 3, 0, 20, 5}};
+  for (const char* attachment : {"fixed", "weighted", "halves"}) {
+    SCOPED_TRACE(attachment);
+    const auto data = load(attachment);
+    Skeleton skeleton(data);
+    Slot& track = *skeleton.findSlot("track");
+    const int name = data->findAttachmentName(attachment);
+    // Every x doubled: the offset of each vertex (of each of its influences, in halves).
+    const size_t influences = attachment == std::string("halves") ? 2 : 1;
+    std::vector<float> stretch(18 * influences, 0.0f);
+    for (size_t i = 0; i < 9 * influences; ++i) stretch[i * 2] = x[i / influences];
+    for (const auto& f : frames) {
+      SCOPED_TRACE(f.name);
+      skeleton.setBonesToSetupPose();
+      track.setAttachment(skeleton.getAttachment(track.data().index, name), name);
+      track.deform = f.stretched ? stretch : std::vector<float>();
+      Bone& carrier = *skeleton.findBone("carrier");
+      carrier.rotation = f.rotation;
+      carrier.scaleX = f.scaleX;
+      skeleton.updateWorldTransform();
+      EXPECT_NEAR(skeleton.findBone("b0")->worldX, f.b0x, kTolerance);
+      EXPECT_NEAR(skeleton.findBone("b0")->worldY, f.b0y, kTolerance);
+      EXPECT_NEAR(skeleton.findBone("b2")->worldX, f.b2x, kTolerance);
+      EXPECT_NEAR(skeleton.findBone("b2")->worldY, f.b2y, kTolerance);
+    }
   }
 }
 
