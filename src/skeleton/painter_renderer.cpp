@@ -83,6 +83,8 @@ constexpr uint32_t kWhite = 0xffffff;
 constexpr uint32_t kBlack = 0;
 // Tinted images kept per atlas; beyond this the store starts afresh.
 constexpr size_t kMaxTintedBytes = 8u << 20;
+// Visible-texel boxes kept per atlas.
+constexpr size_t kMaxVisibleBoxes = 4096;
 
 // The image the painter's raster engine writes to, when the software rasteriser can draw into
 // it directly: a premultiplied ARGB32 image of its own (not shared, so writing cannot detach it
@@ -179,6 +181,10 @@ struct CommandPlan {
   QImage tinted;                       // the sampled part of the level, tinted; null when plain
   QRect texels;                        // where samples may read, in texels of image()
   QTransform pageToTexel;              // page pixels → texels of image()
+  // Quads: the part of `texels` whose pixels can show anything (texels of image()), null when
+  // that is all of it: beyond it every sample reads fully transparent texels only.
+  QRect showing;
+  bool showsNothing = false;  // quads: every texel is fully transparent
 
   const QImage& image() const { return tinted.isNull() ? *levelImage : tinted; }
 };
@@ -215,6 +221,14 @@ bool planCommand(const DrawCommand& cmd, const float* p, const float* t, const Q
                     .intersected(plan.levelImage->rect());
   if (plan.texels.isEmpty()) return false;
   plan.pageToTexel = QTransform::fromScale(psx * f, psy * f);
+  if (cmd.quad) {
+    // Filtering reaches a texel from pixels up to a texel away: two are kept all round, which
+    // also covers the rounding of the rasteriser's fixed-point steps.
+    const QRect seen = textures.visibleTexels(cmd.page, plan.level, plan.texels);
+    plan.showsNothing = seen.isEmpty();
+    const QRect showing = seen.adjusted(-2, -2, 2, 2).intersected(plan.texels);
+    if (!plan.showsNothing && showing != plan.texels) plan.showing = showing;
+  }
 
   const uint32_t light = packRgb(cmd.color), dark = packRgb(cmd.dark);
   if (light != kWhite || dark != kBlack) {
@@ -224,6 +238,7 @@ bool planCommand(const DrawCommand& cmd, const float* p, const float* t, const Q
     const QRect cut = plan.texels.adjusted(-1, -1, 1, 1).intersected(plan.levelImage->rect());
     plan.tinted = textures.tinted(cmd.page, plan.level, cut, light, dark);
     plan.texels.translate(-cut.topLeft());
+    if (!plan.showing.isNull()) plan.showing.translate(-cut.topLeft());
     plan.pageToTexel = plan.pageToTexel * QTransform::fromTranslate(-cut.x(), -cut.y());
   }
   return true;
@@ -276,11 +291,24 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
       bool invertible = false;
       const QTransform deviceToTexel = plan.pageToDevice.inverted(&invertible) * pageToTexel;
       if (!invertible) continue;
+      if (plan.showsNothing) continue;
       float corners[8];
-      for (int i = 0; i < 4; ++i) {
-        const QPointF d = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
-        corners[i * 2] = static_cast<float>(d.x());
-        corners[i * 2 + 1] = static_cast<float>(d.y());
+      if (plan.showing.isNull()) {
+        for (int i = 0; i < 4; ++i) {
+          const QPointF d = base.map(QPointF(p[i * 2], p[i * 2 + 1]));
+          corners[i * 2] = static_cast<float>(d.x());
+          corners[i * 2 + 1] = static_cast<float>(d.y());
+        }
+      } else {
+        // Only the part of the quad over texels that show: transparent margins cost nothing.
+        const QTransform texelToDevice = deviceToTexel.inverted();
+        const QRectF r(plan.showing);
+        const QPointF at[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+        for (int i = 0; i < 4; ++i) {
+          const QPointF d = texelToDevice.map(at[i]);
+          corners[i * 2] = static_cast<float>(d.x());
+          corners[i * 2 + 1] = static_cast<float>(d.y());
+        }
       }
       fill(corners, deviceToTexel, source);  // one span per row
       continue;
@@ -350,6 +378,39 @@ QImage AtlasTextures::tinted(int page, int level, const QRect& rect, uint32_t li
   _tintedBytes += bytes;
   ++_tintsComputed;
   return image;
+}
+
+QRect AtlasTextures::visibleTexels(int page, int level, const QRect& rect) const {
+  const QImage& image = _pages[page].levels[level];
+  const QRect r = rect.intersected(image.rect());
+  if (r.isEmpty()) return {};
+  uint64_t key = 0x9e3779b97f4a7c15u;
+  for (const int v : {page, level, r.x(), r.y(), r.width(), r.height()}) {
+    key = (key ^ static_cast<uint32_t>(v)) * 0xff51afd7ed558ccdu;
+    key ^= key >> 29;
+  }
+  std::lock_guard lock(_visibleMutex);
+  if (const auto it = _visible.find(key);
+      it != _visible.end() && it->second.page == page && it->second.level == level && it->second.rect == r)
+    return it->second.visible;
+  int left = r.right() + 1, right = r.left() - 1, top = r.bottom() + 1, bottom = r.top() - 1;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int x0 = r.left();
+    while (x0 <= r.right() && qAlpha(line[x0]) == 0) ++x0;
+    if (x0 > r.right()) continue;
+    int x1 = r.right();
+    while (qAlpha(line[x1]) == 0) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  const QRect seen = left <= right ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+  // One entry per attachment and level in use; a store that somehow keeps growing starts afresh.
+  if (_visible.size() >= kMaxVisibleBoxes) _visible.clear();
+  _visible[key] = {page, level, r, seen};
+  return seen;
 }
 
 size_t AtlasTextures::tintedBytes() const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <QImage>
@@ -40,6 +41,11 @@ class AtlasTextures {
   // are kept (up to a bounded number of bytes; the whole store is dropped when it is full), so a
   // steady tint costs one lookup per draw. Thread-safe.
   QImage tinted(int page, int level, const QRect& rect, uint32_t light, uint32_t dark) const;
+  // The smallest rectangle within `rect` (level pixels) that holds every texel of the page
+  // level that is not fully transparent; empty when there is none. Results are kept, so a part
+  // drawn again costs one lookup. Thread-safe.
+  QRect visibleTexels(int page, int level, const QRect& rect) const;
+
   // Bytes held by tinted images, and how many were computed so far (for tests and benchmarks).
   size_t tintedBytes() const;
   int tintsComputed() const;
@@ -57,6 +63,15 @@ class AtlasTextures {
   mutable std::map<TintKey, QImage> _tinted;
   mutable size_t _tintedBytes = 0;
   mutable int _tintsComputed = 0;
+
+  // By a digest of (page, level, rect); each entry keeps its rect, so a digest shared by two
+  // rects only costs a recomputation.
+  struct VisibleEntry {
+    int page, level;
+    QRect rect, visible;
+  };
+  mutable std::mutex _visibleMutex;
+  mutable std::unordered_map<uint64_t, VisibleEntry> _visible;
 };
 
 // Applies light and dark colours (0xRRGGBB) to premultiplied ARGB32 pixels in place: each colour

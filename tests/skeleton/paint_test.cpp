@@ -80,6 +80,45 @@ bool close(QRgb p, QColor e, int tolerance = 3) {
 // A mesh of 8 x 8 cells (128 triangles) showing the opaque white region, turned by an odd angle
 // and scaled so that triangle edges fall between pixel centres, drawn over black: every pixel
 // well inside the mesh must be white. A seam between two triangles shows as darker pixels.
+// A part is filled only over the texels that show, but every pixel that filtering reaches from
+// them still is: a 4 x 4 red block inside a transparent region, enlarged three times and turned,
+// must look the same as when faint corner texels make the whole region count.
+TEST(PaintTest, TransparentMarginsAreLeftOutWithoutCuttingTheFilteredEdge) {
+  QImage page(64, 32, QImage::Format_ARGB32);
+  page.fill(Qt::transparent);
+  for (const int left : {0, 32}) {
+    for (int y = 14; y < 18; ++y)
+      for (int x = 14; x < 18; ++x) page.setPixel(left + x, y, qRgba(255, 0, 0, 255));
+  }
+  for (const auto& [x, y] : {std::pair{32, 0}, {63, 0}, {32, 31}, {63, 31}})
+    page.setPixel(x, y, qRgba(0, 0, 0, 1));
+  const char* atlas = "page.png\nsize: 64, 32\ndot\nbounds: 0, 0, 32, 32\nframed\nbounds: 32, 0, 32, 32\n";
+  QImage images[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string region = i == 0 ? "dot" : "framed";
+    auto a = std::make_shared<SkeletonAssets>();
+    a->atlas = Atlas::parse(atlas, "margin.atlas.txt");
+    a->data = SkeletonData::parse(
+        oneRegion(region, Json::object(), {{"scaleX", 3}, {"scaleY", 3}, {"rotation", 20}}).dump(),
+        "margin.json", a->atlas);
+    a->textures = AtlasTextures::fromImages(*a->atlas, {page});
+    SkeletonDrawable d(a);
+    images[i] = draw(d, Qt::transparent, 160);
+  }
+  int soft = 0, opaque = 0;
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const QRgb p = images[1].pixel(x, y), q = images[0].pixel(x, y);
+      soft += qAlpha(p) > 0 && qAlpha(p) < 255;
+      opaque += qAlpha(p) == 255;
+      ASSERT_LE(std::abs(qAlpha(p) - qAlpha(q)), 1) << x << ", " << y;
+      ASSERT_LE(std::abs(qRed(p) - qRed(q)), 1) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(opaque, 40);  // the block, 12 x 12 pixels less its filtered rim
+  EXPECT_GT(soft, 100);   // and the rim that filtering spreads around it
+}
+
 TEST(PaintTest, MeshHasNoSeamsBetweenTriangles) {
   constexpr int n = 8;
   Json uvs = Json::array(), vertices = Json::array(), triangles = Json::array();
