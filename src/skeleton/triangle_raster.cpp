@@ -200,16 +200,35 @@ void fillSpanSse2(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, in
 #if defined(__x86_64__)
 namespace avx2 {
 
+// Eight pixels' channels in 16-bit lanes: blue and red in `rb`, green and alpha in `ag`. The
+// filter works on them in this form from the texels to the filtered colour, so the colour
+// between the two steps is never packed and unpacked again.
+struct Channels {
+  __m256i rb, ag;
+};
+
+__attribute__((target("avx2"))) inline Channels unpack(__m256i x) {
+  return {_mm256_and_si256(x, _mm256_set1_epi32(0x00ff00ff)), _mm256_srli_epi16(x, 8)};
+}
+
+__attribute__((target("avx2"))) inline __m256i pack(Channels c) {
+  return _mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8));
+}
+
 // (a × (256 − w) + b × w + 128) / 256 per channel, rounded down as the one-pixel paths do, as
 // a + (b − a) × w / 256 with a rounding high multiply: `w7` is w << 7 (w in 0..255) in both
-// 16-bit halves of each pixel; blue/red are worked on in the low bytes, green/alpha shifted.
-__attribute__((target("avx2"))) inline __m256i lerp(__m256i a, __m256i b, __m256i w7) {
-  const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-  const __m256i aRb = _mm256_and_si256(a, lowBytes), bRb = _mm256_and_si256(b, lowBytes);
-  const __m256i aAg = _mm256_srli_epi16(a, 8), bAg = _mm256_srli_epi16(b, 8);
-  const __m256i rb = _mm256_add_epi16(aRb, _mm256_mulhrs_epi16(_mm256_sub_epi16(bRb, aRb), w7));
-  const __m256i ag = _mm256_add_epi16(aAg, _mm256_mulhrs_epi16(_mm256_sub_epi16(bAg, aAg), w7));
-  return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+// 16-bit halves of each pixel. The results stay within 0..255.
+__attribute__((target("avx2"))) inline Channels lerp(Channels a, Channels b, __m256i w7) {
+  return {_mm256_add_epi16(a.rb, _mm256_mulhrs_epi16(_mm256_sub_epi16(b.rb, a.rb), w7)),
+          _mm256_add_epi16(a.ag, _mm256_mulhrs_epi16(_mm256_sub_epi16(b.ag, a.ag), w7))};
+}
+
+// The weight of a 16.16 position's fraction (its top 8 bits) as the lerp takes it, w << 7 in both
+// 16-bit halves: bits 8-15 copied to bits 8-15 and 24-31, then shifted down by one.
+__attribute__((target("avx2"))) inline __m256i fractionWeight(__m256i position) {
+  const __m256i toBoth = _mm256_setr_epi8(-1, 1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1,
+                                          1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13);
+  return _mm256_srli_epi16(_mm256_shuffle_epi8(position, toBoth), 1);
 }
 
 // x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves).
@@ -287,7 +306,6 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
   const __m256i vMin = _mm256_set1_epi32(s.vMin), vMax = _mm256_set1_epi32(s.vMax);
   const __m256i strideAndOne = _mm256_set1_epi32(static_cast<int>((s.texStride / 4) << 16 | 1));
   const __m256i byteMask = _mm256_set1_epi32(0xff);
-  const __m256i weightMask = _mm256_set1_epi32(0xff << 7);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.alpha | (s.alpha << 16)));
   const auto* texels = reinterpret_cast<const int*>(s.texels);
   const auto* below = reinterpret_cast<const int*>(s.texels + s.texStride);
@@ -335,17 +353,20 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
                          _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
       split(gatherPairs(texels, index, 0), gatherPairs(texels, index, 2), t00, t01);
       split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
-      fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 1), weightMask));
+      fy = fractionWeight(sv);
     }
     const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;
     // The fractions' top 8 bits, shifted up by 7.
-    const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 1), weightMask));
-    __m256i c = lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy);
-    if constexpr (!Opaque) {
-      const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-      const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, lowBytes), alpha), 8);
-      const __m256i ag = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(c, 8), alpha),
+    const __m256i fx = fractionWeight(su);
+    const Channels filtered =
+        lerp(lerp(unpack(t00), unpack(t01), fx), lerp(unpack(t10), unpack(t11), fx), fy);
+    __m256i c;
+    if constexpr (Opaque) {
+      c = pack(filtered);
+    } else {
+      const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(filtered.rb, alpha), 8);
+      const __m256i ag = _mm256_and_si256(_mm256_mullo_epi16(filtered.ag, alpha),
                                           _mm256_set1_epi32(static_cast<int>(0xff00ff00u)));
       c = _mm256_or_si256(rb, ag);
     }
