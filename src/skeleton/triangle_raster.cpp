@@ -280,11 +280,22 @@ __attribute__((target("avx2"))) inline __m256i pick(__m256i lo, __m256i hi, __m2
 // (or a saturating add). False, having done nothing, when the span's fixed-point positions
 // would not stay within 32 bits or neighbouring texels cannot be read in pairs.
 //
-// `Level`: the span stays on one texel row (no step down the texture per pixel, as for parts
-// that are not turned) and moves less than two texels per pixel, so eight pixels read at most
-// sixteen neighbouring texels of each of two rows: four plain loads and a shuffle replace the
-// sixteen scattered pair reads. The filtering is the same, so are the pixels.
-template <BlendMode Mode, bool Opaque, bool Level>
+// How a step finds its texels.
+enum class Fetch {
+  // Anywhere: each pixel's two pairs of neighbours loaded on their own, from its own row.
+  Scattered,
+  // The span stays on one texel row (no step down the texture per pixel, as for parts that are
+  // not turned): the pairs are loaded from that row and the next one, the same for the whole
+  // span, with the same weight between them.
+  Level,
+  // On one row as Level, moving less than two texels per pixel, so eight pixels read at most
+  // sixteen neighbouring texels of each of the two rows: four plain loads and a shuffle replace
+  // the sixteen pair reads.
+  Window,
+};
+
+// The filtering is the same whichever way the texels are fetched, so are the pixels.
+template <BlendMode Mode, bool Opaque, Fetch F>
 __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du,
                                               int64_t dv, const SpanSetup& s) {
   if (count <= 0 || !s.nextRowReadable || s.texStride / 4 >= 0x8000 || s.texBottom >= 0x8000) return false;
@@ -313,7 +324,7 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
   const int* row0 = nullptr;
   const int* row1 = nullptr;
   __m256i rowWeight = _mm256_setzero_si256();
-  if constexpr (Level) {
+  if constexpr (F != Fetch::Scattered) {
     const auto sv = static_cast<int32_t>(std::clamp<int64_t>(v, s.vMin, s.vMax));
     row0 = reinterpret_cast<const int*>(s.texels + (sv >> 16) * s.texStride);
     row1 = reinterpret_cast<const int*>(s.texels + ((sv >> 16) + 1) * s.texStride);
@@ -324,7 +335,7 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
     const __m256i x0 = _mm256_srai_epi32(su, 16);
     __m256i t00, t01, t10, t11, fy;
-    if constexpr (Level) {
+    if constexpr (F == Fetch::Window) {
       // The window starts at the leftmost texel: the first pixel's, or the last one's when
       // the span runs right to left. The right texel of the rightmost pixel is at most 15 on.
       const int first = du >= 0 ? _mm256_cvtsi256_si32(x0) : _mm256_extract_epi32(x0, 7);
@@ -340,6 +351,13 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       t01 = pick(a0, a1, rightIndex, rightUpper);
       t10 = pick(c0, c1, leftIndex, leftUpper);
       t11 = pick(c0, c1, rightIndex, rightUpper);
+      fy = rowWeight;
+    } else if constexpr (F == Fetch::Level) {
+      // As below, with the rows known: the column is the offset.
+      alignas(32) int32_t index[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(index), x0);
+      split(gatherPairs(row0, index, 0), gatherPairs(row0, index, 2), t00, t01);
+      split(gatherPairs(row1, index, 0), gatherPairs(row1, index, 2), t10, t11);
       fy = rowWeight;
     } else {
       const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
@@ -421,9 +439,12 @@ void fillSpanFast(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, in
                   const SpanSetup& s) {
   if (avx2::available()) {
     constexpr int64_t kTwoTexels = int64_t{2} << 16;
+    using avx2::Fetch;
     if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable) {
-      if (avx2::fillSpan<Mode, Opaque, true>(dst, count, u, v, du, dv, s)) return;
-    } else if (avx2::fillSpan<Mode, Opaque, false>(dst, count, u, v, du, dv, s)) {
+      if (avx2::fillSpan<Mode, Opaque, Fetch::Window>(dst, count, u, v, du, dv, s)) return;
+    } else if (dv == 0) {
+      if (avx2::fillSpan<Mode, Opaque, Fetch::Level>(dst, count, u, v, du, dv, s)) return;
+    } else if (avx2::fillSpan<Mode, Opaque, Fetch::Scattered>(dst, count, u, v, du, dv, s)) {
       return;
     }
   }
