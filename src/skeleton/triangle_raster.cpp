@@ -432,38 +432,47 @@ bool available() {
 }
 
 }  // namespace avx2
-
-// Eight pixels at a time where the processor can, else one by one.
-template <BlendMode Mode, bool Opaque>
-void fillSpanFast(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
-                  const SpanSetup& s) {
-  if (avx2::available()) {
-    constexpr int64_t kTwoTexels = int64_t{2} << 16;
-    using avx2::Fetch;
-    if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable) {
-      if (avx2::fillSpan<Mode, Opaque, Fetch::Window>(dst, count, u, v, du, dv, s)) return;
-    } else if (dv == 0) {
-      if (avx2::fillSpan<Mode, Opaque, Fetch::Level>(dst, count, u, v, du, dv, s)) return;
-    } else if (avx2::fillSpan<Mode, Opaque, Fetch::Scattered>(dst, count, u, v, du, dv, s)) {
-      return;
-    }
-  }
-  fillSpanSse2<Mode, Opaque>(dst, count, u, v, du, dv, s);
-}
 #endif
 
 using SpanFn = void (*)(uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const SpanSetup&);
+
+#if defined(__x86_64__)
+// Eight pixels at a time, one by one where the span's positions do not suit the wide steps.
+template <BlendMode Mode, bool Opaque, avx2::Fetch F>
+void fillSpanWide(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
+                  const SpanSetup& s) {
+  if (!avx2::fillSpan<Mode, Opaque, F>(dst, count, u, v, du, dv, s)) {
+    fillSpanSse2<Mode, Opaque>(dst, count, u, v, du, dv, s);
+  }
+}
+
+// The wide steps where the processor has AVX2, fetching as the fill's steps along a row (the
+// same for all its spans) allow; else the SSE2 one-pixel steps. Chosen once per fill.
+template <BlendMode Mode, bool Opaque>
+SpanFn fastSpanFor(int64_t du, int64_t dv, const SpanSetup& s) {
+  if (!avx2::available()) return &fillSpanSse2<Mode, Opaque>;
+  using avx2::Fetch;
+  constexpr int64_t kTwoTexels = int64_t{2} << 16;
+  if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable) {
+    return &fillSpanWide<Mode, Opaque, Fetch::Window>;
+  }
+  if (dv == 0) return &fillSpanWide<Mode, Opaque, Fetch::Level>;
+  return &fillSpanWide<Mode, Opaque, Fetch::Scattered>;
+}
+#endif
 
 template <BlendMode Mode>
 SpanFn spanFor(bool opaque) {
   return opaque ? &fillSpan<Mode, true> : &fillSpan<Mode, false>;
 }
 
-SpanFn spanFor(BlendMode mode, bool opaque) {
+SpanFn spanFor(BlendMode mode, bool opaque, [[maybe_unused]] int64_t du, [[maybe_unused]] int64_t dv,
+               [[maybe_unused]] const SpanSetup& s) {
   switch (mode) {
     case BlendMode::Additive:
 #if defined(__x86_64__)
-      return opaque ? &fillSpanFast<BlendMode::Additive, true> : &fillSpanFast<BlendMode::Additive, false>;
+      return opaque ? fastSpanFor<BlendMode::Additive, true>(du, dv, s)
+                    : fastSpanFor<BlendMode::Additive, false>(du, dv, s);
 #else
       return spanFor<BlendMode::Additive>(opaque);
 #endif
@@ -475,7 +484,8 @@ SpanFn spanFor(BlendMode mode, bool opaque) {
       break;
   }
 #if defined(__x86_64__)
-  return opaque ? &fillSpanFast<BlendMode::Normal, true> : &fillSpanFast<BlendMode::Normal, false>;
+  return opaque ? fastSpanFor<BlendMode::Normal, true>(du, dv, s)
+                : fastSpanFor<BlendMode::Normal, false>(du, dv, s);
 #else
   return spanFor<BlendMode::Normal>(opaque);
 #endif
@@ -610,9 +620,9 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   s.windowReadable = s.nextRowReadable && (static_cast<qsizetype>(clamp.bottom()) + 1) * s.texStride +
                                                   (static_cast<qsizetype>(clamp.right()) + 16) * 4 <=
                                               source.image->sizeInBytes();
-  const SpanFn span = spanFor(mode, s.alpha == 256);
   const int64_t du = std::clamp(toFixed(toTexel.m11()), -kMaxStep, kMaxStep);
   const int64_t dv = std::clamp(toFixed(toTexel.m12()), -kMaxStep, kMaxStep);
+  const SpanFn span = spanFor(mode, s.alpha == 256, du, dv, s);
 
   // Pixel rows whose centre lies in [minY, maxY).
   const int rowStart = ceilToInt(minY - 0.5f);
