@@ -231,14 +231,15 @@ __attribute__((target("avx2"))) inline __m256i fractionWeight(__m256i position) 
   return _mm256_srli_epi16(_mm256_shuffle_epi8(position, toBoth), 1);
 }
 
-// x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves).
+// x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves):
+// with t = x × w + 128 (below 2^16), (t + t / 256) / 256 is t × 257 / 2^16, one high multiply.
 __attribute__((target("avx2"))) inline __m256i mul255(__m256i x, __m256i w) {
   const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-  const __m256i half = _mm256_set1_epi16(0x80);
-  __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), w), half);
-  rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
-  __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), half);
-  ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+  const __m256i half = _mm256_set1_epi16(0x80), k257 = _mm256_set1_epi16(257);
+  const __m256i rb =
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), w), half), k257);
+  const __m256i ag =
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), half), k257);
   return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
