@@ -348,6 +348,11 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       const auto* c = reinterpret_cast<const __m256i*>(row1 + first);
       const __m256i a0 = _mm256_loadu_si256(a), a1 = _mm256_loadu_si256(a + 1);
       const __m256i c0 = _mm256_loadu_si256(c), c1 = _mm256_loadu_si256(c + 1);
+      // Nothing to draw where the windows (which hold every texel picked) are transparent, the
+      // test made before picking. A step whose own texels alone are transparent is filtered to
+      // transparent and leaves its pixels as they are.
+      const __m256i window = _mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(c0, c1));
+      if (_mm256_testz_si256(window, window)) continue;
       t00 = pick(a0, a1, leftIndex, leftUpper);
       t01 = pick(a0, a1, rightIndex, rightUpper);
       t10 = pick(c0, c1, leftIndex, leftUpper);
@@ -374,8 +379,10 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
       fy = fractionWeight(sv);
     }
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
-    if (_mm256_testz_si256(any, any)) continue;
+    if constexpr (F != Fetch::Window) {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
+      if (_mm256_testz_si256(any, any)) continue;
+    }
     // The fractions' top 8 bits, shifted up by 7.
     const __m256i fx = fractionWeight(su);
     const Channels filtered =
