@@ -640,30 +640,48 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
     const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
     if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1))
       continue;
-    for (int y = y0; y < y1; ++y) {
-      const float yc = static_cast<float>(y) + 0.5f;
-      // A convex outline crosses the row's centre line on exactly two of its edges (the
-      // half-open rule leaves out the edge ending where another begins).
-      float left = 0, right = 0;
-      int n = 0;
-      for (int e = 0; e < corners; ++e) {
-        if (!edges[e].active(yc)) continue;
-        const float x = edges[e].xAt(yc);
-        left = n == 0 ? x : std::min(left, x);
-        right = n == 0 ? x : std::max(right, x);
-        ++n;
+    // The next row's span is found before the current one is filled: filling ends on a branch
+    // the processor cannot foresee (the last step), and the search, a long chain of dependent
+    // arithmetic, then overlaps the fill instead of waiting for it.
+    struct RowSpan {
+      uint32_t* dst = nullptr;
+      int count = 0;
+      int64_t u = 0, v = 0;
+    };
+    const auto find = [&](int& y) {
+      for (; y < y1; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        // A convex outline crosses the row's centre line on exactly two of its edges (the
+        // half-open rule leaves out the edge ending where another begins).
+        float left = 0, right = 0;
+        int n = 0;
+        for (int e = 0; e < corners; ++e) {
+          if (!edges[e].active(yc)) continue;
+          const float x = edges[e].xAt(yc);
+          left = n == 0 ? x : std::min(left, x);
+          right = n == 0 ? x : std::max(right, x);
+          ++n;
+        }
+        if (n < 2) continue;
+        // Pixels whose centre lies in [left, right).
+        const int xStart = std::max(ceilToInt(left - 0.5f), clip.left());
+        const int xEnd = std::min(ceilToInt(right - 0.5f), clip.right() + 1);
+        if (xStart >= xEnd) continue;
+        const double cx = xStart + 0.5, cy = yc;
+        const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;
+        const double v = toTexel.m12() * cx + toTexel.m22() * cy + toTexel.dy() - 0.5;
+        auto* row = reinterpret_cast<uint32_t*>(_bits + y * _stride);
+        ++y;
+        return RowSpan{row + xStart, xEnd - xStart, toFixed(u), toFixed(v)};
       }
-      if (n < 2) continue;
-      // Pixels whose centre lies in [left, right).
-      const int xStart = std::max(ceilToInt(left - 0.5f), clip.left());
-      const int xEnd = std::min(ceilToInt(right - 0.5f), clip.right() + 1);
-      if (xStart >= xEnd) continue;
-      const double cx = xStart + 0.5, cy = yc;
-      const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;
-      const double v = toTexel.m12() * cx + toTexel.m22() * cy + toTexel.dy() - 0.5;
-      auto* row = reinterpret_cast<uint32_t*>(_bits + y * _stride);
-      span(row + xStart, xEnd - xStart, toFixed(u), toFixed(v), du, dv, s);
-      covered += xEnd - xStart;
+      return RowSpan{};
+    };
+    int y = y0;
+    for (RowSpan current = find(y); current.count > 0;) {
+      const RowSpan next = find(y);
+      span(current.dst, current.count, current.u, current.v, du, dv, s);
+      covered += current.count;
+      current = next;
     }
   }
   return covered;
