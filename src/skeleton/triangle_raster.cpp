@@ -258,12 +258,27 @@ __attribute__((target("avx2"))) inline __m128i pairs(const int* first, const int
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(second)));
 }
 
-// Pairs at index[0, 1 | 4, 5] (with `offset` 0) or index[2, 3 | 6, 7] (with 2).
-__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const int32_t* index,
-                                                           int offset) {
+// Eight texel offsets (none negative), taken out of their register two at a time: moving
+// values to general registers is costly, unpacking each pair of them there is not.
+struct Offsets {
+  uint64_t at[8];
+};
+
+__attribute__((target("avx2"))) inline Offsets offsets(__m256i index) {
+  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+  const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)),
+             b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+  const auto c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)),
+             d = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+  return {{a & 0xffffffffu, a >> 32, b & 0xffffffffu, b >> 32, c & 0xffffffffu, c >> 32, d & 0xffffffffu,
+           d >> 32}};
+}
+
+// Pairs at the offsets 0, 1 | 4, 5 (with `first` 0) or 2, 3 | 6, 7 (with 2).
+__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const Offsets& o, int first) {
   return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(pairs(texels + index[offset], texels + index[offset + 1])),
-      pairs(texels + index[offset + 4], texels + index[offset + 5]), 1);
+      _mm256_castsi128_si256(pairs(texels + o.at[first], texels + o.at[first + 1])),
+      pairs(texels + o.at[first + 4], texels + o.at[first + 5]), 1);
 }
 
 // Weights t of eight pixels (32-bit lanes) repeated in both 16-bit halves.
@@ -360,8 +375,7 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       fy = rowWeight;
     } else if constexpr (F == Fetch::Level) {
       // As below, with the rows known: the column is the offset.
-      alignas(32) int32_t index[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(index), x0);
+      const Offsets index = offsets(x0);
       split(gatherPairs(row0, index, 0), gatherPairs(row0, index, 2), t00, t01);
       split(gatherPairs(row1, index, 0), gatherPairs(row1, index, 2), t10, t11);
       fy = rowWeight;
@@ -372,9 +386,8 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       // Each row's two texels come in one 64-bit load (gathers are slow on some processors),
       // the row below from the same offsets. In the last column (row) the texels after it are
       // read and weighted 0.
-      alignas(32) int32_t index[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                         _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
+      const Offsets index =
+          offsets(_mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
       split(gatherPairs(texels, index, 0), gatherPairs(texels, index, 2), t00, t01);
       split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
       fy = fractionWeight(sv);
