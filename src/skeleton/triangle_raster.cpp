@@ -448,6 +448,27 @@ bool supported() {
 }
 std::atomic<bool> enabled{true};
 
+// Picking from windows takes cross-lane shuffles where pairs take loads: on AMD's Zen cores
+// (Zen 3 measured) the pairs are the faster, about 4 % less time per pixel; the windows are kept
+// for other processors, whose shuffles are quick and loads fewer.
+bool windowsPay() {
+  static const bool yes = !__builtin_cpu_is("amd");
+  return yes;
+}
+std::atomic<TriangleRaster::RowReads> rowReads{TriangleRaster::RowReads::Fastest};
+
+bool windows() {
+  switch (rowReads.load(std::memory_order_relaxed)) {
+    case TriangleRaster::RowReads::Pairs:
+      return false;
+    case TriangleRaster::RowReads::Windows:
+      return true;
+    case TriangleRaster::RowReads::Fastest:
+      break;
+  }
+  return windowsPay();
+}
+
 bool available() {
   return enabled.load(std::memory_order_relaxed) && supported();
 }
@@ -474,7 +495,7 @@ SpanFn fastSpanFor(int64_t du, int64_t dv, const SpanSetup& s) {
   if (!avx2::available()) return &fillSpanSse2<Mode, Opaque>;
   using avx2::Fetch;
   constexpr int64_t kTwoTexels = int64_t{2} << 16;
-  if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable) {
+  if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable && avx2::windows()) {
     return &fillSpanWide<Mode, Opaque, Fetch::Window>;
   }
   if (dv == 0) return &fillSpanWide<Mode, Opaque, Fetch::Level>;
@@ -545,6 +566,14 @@ void TriangleRaster::setWideSteps(bool enabled) {
   avx2::enabled = enabled;
 #else
   (void)enabled;
+#endif
+}
+
+void TriangleRaster::setRowReads(RowReads reads) {
+#if defined(__x86_64__)
+  avx2::rowReads = reads;
+#else
+  (void)reads;
 #endif
 }
 

@@ -16,8 +16,14 @@ namespace fluzz::skeleton {
 namespace {
 
 struct WideSteps {
-  explicit WideSteps(bool on) { TriangleRaster::setWideSteps(on); }
-  ~WideSteps() { TriangleRaster::setWideSteps(true); }
+  explicit WideSteps(bool on, TriangleRaster::RowReads reads = TriangleRaster::RowReads::Fastest) {
+    TriangleRaster::setWideSteps(on);
+    TriangleRaster::setRowReads(reads);
+  }
+  ~WideSteps() {
+    TriangleRaster::setWideSteps(true);
+    TriangleRaster::setRowReads(TriangleRaster::RowReads::Fastest);
+  }
 };
 
 QImage uniform(int w, int h, QRgb premultiplied) {
@@ -327,17 +333,17 @@ TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
         for (const int alpha : {256, 153}) {
           SCOPED_TRACE(testing::Message() << placement.name << ", area " << area.x() << ", mode " << int(mode)
                                           << ", alpha " << alpha);
-          QImage wide, narrow;
-          {
-            WideSteps steps(true);
-            wide = rasterised(texture, placement.toDevice, alpha, mode, area);
-          }
+          QImage narrow;
           {
             WideSteps steps(false);
             narrow = rasterised(texture, placement.toDevice, alpha, mode, area);
           }
-          EXPECT_EQ(wide, narrow);
-          EXPECT_NE(wide, background()) << "nothing was drawn";
+          EXPECT_NE(narrow, background()) << "nothing was drawn";
+          for (const auto reads : {TriangleRaster::RowReads::Pairs, TriangleRaster::RowReads::Windows}) {
+            WideSteps steps(true, reads);
+            EXPECT_EQ(rasterised(texture, placement.toDevice, alpha, mode, area), narrow)
+                << (reads == TriangleRaster::RowReads::Pairs ? "pairs" : "windows");
+          }
         }
       }
     }
