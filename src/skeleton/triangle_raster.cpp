@@ -682,9 +682,9 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
     const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
     if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1))
       continue;
-    // The next row's span is found before the current one is filled: filling ends on a branch
-    // the processor cannot foresee (the last step), and the search, a long chain of dependent
-    // arithmetic, then overlaps the fill instead of waiting for it.
+    // Spans are found for several rows before they are filled: finding one is a long chain of
+    // dependent arithmetic, and those of neighbouring rows then run side by side instead of
+    // each waiting for the fill before it to end (on a branch the processor cannot foresee).
     struct RowSpan {
       uint32_t* dst = nullptr;
       int count = 0;
@@ -718,12 +718,17 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
       }
       return RowSpan{};
     };
-    int y = y0;
-    for (RowSpan current = find(y); current.count > 0;) {
-      const RowSpan next = find(y);
-      span(current.dst, current.count, current.u, current.v, du, dv, s);
-      covered += current.count;
-      current = next;
+    constexpr int kRowsAtOnce = 8;
+    RowSpan found[kRowsAtOnce];
+    for (int y = y0, n = kRowsAtOnce; n == kRowsAtOnce;) {
+      for (n = 0; n < kRowsAtOnce; ++n) {
+        found[n] = find(y);
+        if (found[n].count == 0) break;
+      }
+      for (int i = 0; i < n; ++i) {
+        span(found[i].dst, found[i].count, found[i].u, found[i].v, du, dv, s);
+        covered += found[i].count;
+      }
     }
   }
   return covered;
