@@ -726,6 +726,18 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
         if (found[n].count == 0) break;
       }
       for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) {
+          // The next span's first texels of both rows, and its first pixels, are asked for
+          // ahead: the fill reaches them after its unforeseeable last step, and texture rows
+          // a few texels apart are seldom in the nearest cache.
+          const RowSpan& next = found[i + 1];
+          const auto su = static_cast<int32_t>(std::clamp<int64_t>(next.u, s.uMin, s.uMax));
+          const auto sv = static_cast<int32_t>(std::clamp<int64_t>(next.v, s.vMin, s.vMax));
+          const uchar* texel = s.texels + static_cast<qsizetype>(sv >> 16) * s.texStride + (su >> 16) * 4;
+          __builtin_prefetch(texel);
+          __builtin_prefetch(texel + s.texStride);
+          __builtin_prefetch(next.dst);
+        }
         span(found[i].dst, found[i].count, found[i].u, found[i].v, du, dv, s);
         covered += found[i].count;
       }
