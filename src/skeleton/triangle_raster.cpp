@@ -733,9 +733,10 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
           const RowSpan& next = found[i + 1];
           const auto su = static_cast<int32_t>(std::clamp<int64_t>(next.u, s.uMin, s.uMax));
           const auto sv = static_cast<int32_t>(std::clamp<int64_t>(next.v, s.vMin, s.vMax));
-          const uchar* texel = s.texels + static_cast<qsizetype>(sv >> 16) * s.texStride + (su >> 16) * 4;
+          const int row = sv >> 16, column = su >> 16;
+          const uchar* texel = s.texels + static_cast<qsizetype>(row) * s.texStride + column * 4;
           __builtin_prefetch(texel);
-          __builtin_prefetch(texel + s.texStride);
+          __builtin_prefetch(row < s.texBottom ? texel + s.texStride : texel);
           __builtin_prefetch(next.dst);
         }
         span(found[i].dst, found[i].count, found[i].u, found[i].v, du, dv, s);
