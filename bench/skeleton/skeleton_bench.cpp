@@ -17,6 +17,11 @@
 // every frame, and a steady light + dark tint. With
 // FLUZZ_BENCH_ATLAS and FLUZZ_BENCH_JSON (and FLUZZ_BENCH_ANIMATION) set, BM_DrawFile256 draws
 // that skeleton instead.
+//
+// BM_FillQuad/N: the triangle rasteriser alone, filling 200 x 200 texels (a noisy opaque disc
+// with a soft edge) as two triangles into a 256 x 256 image, placed as pet parts are: upright at
+// 1.6 and 2.5 texels per pixel, turned 3 degrees, sheared a little (as weighted meshes are), and
+// turned 15 degrees. Reported with ns_per_pixel.
 
 #include <atomic>
 #include <cmath>
@@ -30,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include "skeleton/skeleton_drawable.h"
+#include "skeleton/triangle_raster.h"
 
 namespace {
 
@@ -405,6 +411,54 @@ void BM_DrawFile256(benchmark::State& state) {
   drawLoop(state, *pet, fit);
 }
 BENCHMARK(BM_DrawFile256)->Unit(benchmark::kMicrosecond);
+
+QImage discTexture() {
+  QImage t(232, 204, QImage::Format_ARGB32);  // room to the right and below, as atlas pages have
+  unsigned noise = 12345;
+  for (int y = 0; y < t.height(); ++y) {
+    for (int x = 0; x < t.width(); ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const double r = std::hypot(x - 99.5, y - 99.5);
+      const int a = r < 90 ? 255 : r < 98 ? static_cast<int>((98 - r) * 32) : 0;
+      t.setPixel(x, y, qRgba(120 + (noise >> 28), 80 + ((noise >> 20) & 15), 60, a));
+    }
+  }
+  return t.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void BM_FillQuad(benchmark::State& state) {
+  const QTransform placements[] = {
+      QTransform().translate(128, 128).scale(1 / 1.6, 1 / 1.6).translate(-100, -100),
+      QTransform().translate(128, 128).scale(1 / 2.5, 1 / 2.5).translate(-100, -100),
+      QTransform().translate(128, 128).rotate(3).scale(1 / 1.6, 1 / 1.6).translate(-100, -100),
+      QTransform(1 / 1.6, 0.02, -0.03, 1 / 1.6, 0, 0) * QTransform::fromTranslate(64, 64),
+      QTransform().translate(128, 128).rotate(15).scale(1 / 1.6, 1 / 1.6).translate(-100, -100),
+  };
+  const QTransform& toDevice = placements[state.range(0)];
+  const QImage texture = discTexture();
+  QImage target(256, 256, QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::transparent);
+  const QRect all = target.rect();
+  const QRect area(0, 0, 200, 200);
+  const QPolygonF c = toDevice.map(QPolygonF(QRectF(area)));
+  const float a[6] = {float(c[0].x()), float(c[0].y()), float(c[1].x()),
+                      float(c[1].y()), float(c[2].x()), float(c[2].y())};
+  const float b[6] = {float(c[0].x()), float(c[0].y()), float(c[2].x()),
+                      float(c[2].y()), float(c[3].x()), float(c[3].y())};
+  const sk::RasterSource source{&texture, area};
+  const QTransform toTexel = toDevice.inverted();
+  long pixels = 0;
+  for (auto _ : state) {
+    sk::TriangleRaster raster(target, {&all, 1});
+    pixels = raster.fill(a, toTexel, source, 256, sk::BlendMode::Normal) +
+             raster.fill(b, toTexel, source, 256, sk::BlendMode::Normal);
+    benchmark::DoNotOptimize(target.bits());
+  }
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FillQuad)->DenseRange(0, 4);
 
 }  // namespace
 

@@ -200,26 +200,46 @@ void fillSpanSse2(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, in
 #if defined(__x86_64__)
 namespace avx2 {
 
-// (a × (256 − w) + b × w + 128) / 256 per channel, rounded down as the one-pixel paths do, as
-// a + (b − a) × w / 256 with a rounding high multiply: `w7` is w << 7 (w in 0..255) in both
-// 16-bit halves of each pixel; blue/red are worked on in the low bytes, green/alpha shifted.
-__attribute__((target("avx2"))) inline __m256i lerp(__m256i a, __m256i b, __m256i w7) {
-  const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-  const __m256i aRb = _mm256_and_si256(a, lowBytes), bRb = _mm256_and_si256(b, lowBytes);
-  const __m256i aAg = _mm256_srli_epi16(a, 8), bAg = _mm256_srli_epi16(b, 8);
-  const __m256i rb = _mm256_add_epi16(aRb, _mm256_mulhrs_epi16(_mm256_sub_epi16(bRb, aRb), w7));
-  const __m256i ag = _mm256_add_epi16(aAg, _mm256_mulhrs_epi16(_mm256_sub_epi16(bAg, aAg), w7));
-  return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+// Eight pixels' channels in 16-bit lanes: blue and red in `rb`, green and alpha in `ag`. The
+// filter works on them in this form from the texels to the filtered colour, so the colour
+// between the two steps is never packed and unpacked again.
+struct Channels {
+  __m256i rb, ag;
+};
+
+__attribute__((target("avx2"))) inline Channels unpack(__m256i x) {
+  return {_mm256_and_si256(x, _mm256_set1_epi32(0x00ff00ff)), _mm256_srli_epi16(x, 8)};
 }
 
-// x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves).
+__attribute__((target("avx2"))) inline __m256i pack(Channels c) {
+  return _mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8));
+}
+
+// (a × (256 − w) + b × w + 128) / 256 per channel, rounded down as the one-pixel paths do, as
+// a + (b − a) × w / 256 with a rounding high multiply: `w7` is w << 7 (w in 0..255) in both
+// 16-bit halves of each pixel. The results stay within 0..255.
+__attribute__((target("avx2"))) inline Channels lerp(Channels a, Channels b, __m256i w7) {
+  return {_mm256_add_epi16(a.rb, _mm256_mulhrs_epi16(_mm256_sub_epi16(b.rb, a.rb), w7)),
+          _mm256_add_epi16(a.ag, _mm256_mulhrs_epi16(_mm256_sub_epi16(b.ag, a.ag), w7))};
+}
+
+// The weight of a 16.16 position's fraction (its top 8 bits) as the lerp takes it, w << 7 in both
+// 16-bit halves: bits 8-15 copied to bits 8-15 and 24-31, then shifted down by one.
+__attribute__((target("avx2"))) inline __m256i fractionWeight(__m256i position) {
+  const __m256i toBoth = _mm256_setr_epi8(-1, 1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1,
+                                          1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13);
+  return _mm256_srli_epi16(_mm256_shuffle_epi8(position, toBoth), 1);
+}
+
+// x × w / 255 per channel, rounded exactly as byteMul (w in 0..255 in both 16-bit halves):
+// with t = x × w + 128 (below 2^16), (t + t / 256) / 256 is t × 257 / 2^16, one high multiply.
 __attribute__((target("avx2"))) inline __m256i mul255(__m256i x, __m256i w) {
   const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-  const __m256i half = _mm256_set1_epi16(0x80);
-  __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), w), half);
-  rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
-  __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), half);
-  ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+  const __m256i half = _mm256_set1_epi16(0x80), k257 = _mm256_set1_epi16(257);
+  const __m256i rb =
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), w), half), k257);
+  const __m256i ag =
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), half), k257);
   return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
@@ -238,12 +258,27 @@ __attribute__((target("avx2"))) inline __m128i pairs(const int* first, const int
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(second)));
 }
 
-// Pairs at index[0, 1 | 4, 5] (with `offset` 0) or index[2, 3 | 6, 7] (with 2).
-__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const int32_t* index,
-                                                           int offset) {
+// Eight texel offsets (none negative), taken out of their register two at a time: moving
+// values to general registers is costly, unpacking each pair of them there is not.
+struct Offsets {
+  uint64_t at[8];
+};
+
+__attribute__((target("avx2"))) inline Offsets offsets(__m256i index) {
+  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+  const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)),
+             b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+  const auto c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)),
+             d = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+  return {{a & 0xffffffffu, a >> 32, b & 0xffffffffu, b >> 32, c & 0xffffffffu, c >> 32, d & 0xffffffffu,
+           d >> 32}};
+}
+
+// Pairs at the offsets 0, 1 | 4, 5 (with `first` 0) or 2, 3 | 6, 7 (with 2).
+__attribute__((target("avx2"))) inline __m256i gatherPairs(const int* texels, const Offsets& o, int first) {
   return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(pairs(texels + index[offset], texels + index[offset + 1])),
-      pairs(texels + index[offset + 4], texels + index[offset + 5]), 1);
+      _mm256_castsi128_si256(pairs(texels + o.at[first], texels + o.at[first + 1])),
+      pairs(texels + o.at[first + 4], texels + o.at[first + 5]), 1);
 }
 
 // Weights t of eight pixels (32-bit lanes) repeated in both 16-bit halves.
@@ -261,11 +296,22 @@ __attribute__((target("avx2"))) inline __m256i pick(__m256i lo, __m256i hi, __m2
 // (or a saturating add). False, having done nothing, when the span's fixed-point positions
 // would not stay within 32 bits or neighbouring texels cannot be read in pairs.
 //
-// `Level`: the span stays on one texel row (no step down the texture per pixel, as for parts
-// that are not turned) and moves less than two texels per pixel, so eight pixels read at most
-// sixteen neighbouring texels of each of two rows: four plain loads and a shuffle replace the
-// sixteen scattered pair reads. The filtering is the same, so are the pixels.
-template <BlendMode Mode, bool Opaque, bool Level>
+// How a step finds its texels.
+enum class Fetch {
+  // Anywhere: each pixel's two pairs of neighbours loaded on their own, from its own row.
+  Scattered,
+  // The span stays on one texel row (no step down the texture per pixel, as for parts that are
+  // not turned): the pairs are loaded from that row and the next one, the same for the whole
+  // span, with the same weight between them.
+  Level,
+  // On one row as Level, moving less than two texels per pixel, so eight pixels read at most
+  // sixteen neighbouring texels of each of the two rows: four plain loads and a shuffle replace
+  // the sixteen pair reads.
+  Window,
+};
+
+// The filtering is the same whichever way the texels are fetched, so are the pixels.
+template <BlendMode Mode, bool Opaque, Fetch F>
 __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du,
                                               int64_t dv, const SpanSetup& s) {
   if (count <= 0 || !s.nextRowReadable || s.texStride / 4 >= 0x8000 || s.texBottom >= 0x8000) return false;
@@ -287,7 +333,6 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
   const __m256i vMin = _mm256_set1_epi32(s.vMin), vMax = _mm256_set1_epi32(s.vMax);
   const __m256i strideAndOne = _mm256_set1_epi32(static_cast<int>((s.texStride / 4) << 16 | 1));
   const __m256i byteMask = _mm256_set1_epi32(0xff);
-  const __m256i weightMask = _mm256_set1_epi32(0xff << 7);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.alpha | (s.alpha << 16)));
   const auto* texels = reinterpret_cast<const int*>(s.texels);
   const auto* below = reinterpret_cast<const int*>(s.texels + s.texStride);
@@ -295,7 +340,7 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
   const int* row0 = nullptr;
   const int* row1 = nullptr;
   __m256i rowWeight = _mm256_setzero_si256();
-  if constexpr (Level) {
+  if constexpr (F != Fetch::Scattered) {
     const auto sv = static_cast<int32_t>(std::clamp<int64_t>(v, s.vMin, s.vMax));
     row0 = reinterpret_cast<const int*>(s.texels + (sv >> 16) * s.texStride);
     row1 = reinterpret_cast<const int*>(s.texels + ((sv >> 16) + 1) * s.texStride);
@@ -306,7 +351,7 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
     const __m256i x0 = _mm256_srai_epi32(su, 16);
     __m256i t00, t01, t10, t11, fy;
-    if constexpr (Level) {
+    if constexpr (F == Fetch::Window) {
       // The window starts at the leftmost texel: the first pixel's, or the last one's when
       // the span runs right to left. The right texel of the rightmost pixel is at most 15 on.
       const int first = du >= 0 ? _mm256_cvtsi256_si32(x0) : _mm256_extract_epi32(x0, 7);
@@ -318,10 +363,21 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       const auto* c = reinterpret_cast<const __m256i*>(row1 + first);
       const __m256i a0 = _mm256_loadu_si256(a), a1 = _mm256_loadu_si256(a + 1);
       const __m256i c0 = _mm256_loadu_si256(c), c1 = _mm256_loadu_si256(c + 1);
+      // Nothing to draw where the windows (which hold every texel picked) are transparent, the
+      // test made before picking. A step whose own texels alone are transparent is filtered to
+      // transparent and leaves its pixels as they are.
+      const __m256i window = _mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(c0, c1));
+      if (_mm256_testz_si256(window, window)) continue;
       t00 = pick(a0, a1, leftIndex, leftUpper);
       t01 = pick(a0, a1, rightIndex, rightUpper);
       t10 = pick(c0, c1, leftIndex, leftUpper);
       t11 = pick(c0, c1, rightIndex, rightUpper);
+      fy = rowWeight;
+    } else if constexpr (F == Fetch::Level) {
+      // As below, with the rows known: the column is the offset.
+      const Offsets index = offsets(x0);
+      split(gatherPairs(row0, index, 0), gatherPairs(row0, index, 2), t00, t01);
+      split(gatherPairs(row1, index, 0), gatherPairs(row1, index, 2), t10, t11);
       fy = rowWeight;
     } else {
       const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
@@ -330,22 +386,26 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       // Each row's two texels come in one 64-bit load (gathers are slow on some processors),
       // the row below from the same offsets. In the last column (row) the texels after it are
       // read and weighted 0.
-      alignas(32) int32_t index[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                         _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
+      const Offsets index =
+          offsets(_mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(y0, 16), x0), strideAndOne));
       split(gatherPairs(texels, index, 0), gatherPairs(texels, index, 2), t00, t01);
       split(gatherPairs(below, index, 0), gatherPairs(below, index, 2), t10, t11);
-      fy = spread(_mm256_and_si256(_mm256_srli_epi32(sv, 1), weightMask));
+      fy = fractionWeight(sv);
     }
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
-    if (_mm256_testz_si256(any, any)) continue;
+    if constexpr (F != Fetch::Window) {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
+      if (_mm256_testz_si256(any, any)) continue;
+    }
     // The fractions' top 8 bits, shifted up by 7.
-    const __m256i fx = spread(_mm256_and_si256(_mm256_srli_epi32(su, 1), weightMask));
-    __m256i c = lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy);
-    if constexpr (!Opaque) {
-      const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-      const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, lowBytes), alpha), 8);
-      const __m256i ag = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(c, 8), alpha),
+    const __m256i fx = fractionWeight(su);
+    const Channels filtered =
+        lerp(lerp(unpack(t00), unpack(t01), fx), lerp(unpack(t10), unpack(t11), fx), fy);
+    __m256i c;
+    if constexpr (Opaque) {
+      c = pack(filtered);
+    } else {
+      const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(filtered.rb, alpha), 8);
+      const __m256i ag = _mm256_and_si256(_mm256_mullo_epi16(filtered.ag, alpha),
                                           _mm256_set1_epi32(static_cast<int>(0xff00ff00u)));
       c = _mm256_or_si256(rb, ag);
     }
@@ -388,40 +448,73 @@ bool supported() {
 }
 std::atomic<bool> enabled{true};
 
+// Picking from windows takes cross-lane shuffles where pairs take loads: on AMD's Zen cores
+// (Zen 3 measured) the pairs are the faster, about 4 % less time per pixel; the windows are kept
+// for other processors, whose shuffles are quick and loads fewer.
+bool windowsPay() {
+  static const bool yes = !__builtin_cpu_is("amd");
+  return yes;
+}
+std::atomic<TriangleRaster::RowReads> rowReads{TriangleRaster::RowReads::Fastest};
+
+bool windows() {
+  switch (rowReads.load(std::memory_order_relaxed)) {
+    case TriangleRaster::RowReads::Pairs:
+      return false;
+    case TriangleRaster::RowReads::Windows:
+      return true;
+    case TriangleRaster::RowReads::Fastest:
+      break;
+  }
+  return windowsPay();
+}
+
 bool available() {
   return enabled.load(std::memory_order_relaxed) && supported();
 }
 
 }  // namespace avx2
-
-// Eight pixels at a time where the processor can, else one by one.
-template <BlendMode Mode, bool Opaque>
-void fillSpanFast(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
-                  const SpanSetup& s) {
-  if (avx2::available()) {
-    constexpr int64_t kTwoTexels = int64_t{2} << 16;
-    if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable) {
-      if (avx2::fillSpan<Mode, Opaque, true>(dst, count, u, v, du, dv, s)) return;
-    } else if (avx2::fillSpan<Mode, Opaque, false>(dst, count, u, v, du, dv, s)) {
-      return;
-    }
-  }
-  fillSpanSse2<Mode, Opaque>(dst, count, u, v, du, dv, s);
-}
 #endif
 
 using SpanFn = void (*)(uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const SpanSetup&);
+
+#if defined(__x86_64__)
+// Eight pixels at a time, one by one where the span's positions do not suit the wide steps.
+template <BlendMode Mode, bool Opaque, avx2::Fetch F>
+void fillSpanWide(uint32_t* dst, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
+                  const SpanSetup& s) {
+  if (!avx2::fillSpan<Mode, Opaque, F>(dst, count, u, v, du, dv, s)) {
+    fillSpanSse2<Mode, Opaque>(dst, count, u, v, du, dv, s);
+  }
+}
+
+// The wide steps where the processor has AVX2, fetching as the fill's steps along a row (the
+// same for all its spans) allow; else the SSE2 one-pixel steps. Chosen once per fill.
+template <BlendMode Mode, bool Opaque>
+SpanFn fastSpanFor(int64_t du, int64_t dv, const SpanSetup& s) {
+  if (!avx2::available()) return &fillSpanSse2<Mode, Opaque>;
+  using avx2::Fetch;
+  constexpr int64_t kTwoTexels = int64_t{2} << 16;
+  if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable && avx2::windows()) {
+    return &fillSpanWide<Mode, Opaque, Fetch::Window>;
+  }
+  if (dv == 0) return &fillSpanWide<Mode, Opaque, Fetch::Level>;
+  return &fillSpanWide<Mode, Opaque, Fetch::Scattered>;
+}
+#endif
 
 template <BlendMode Mode>
 SpanFn spanFor(bool opaque) {
   return opaque ? &fillSpan<Mode, true> : &fillSpan<Mode, false>;
 }
 
-SpanFn spanFor(BlendMode mode, bool opaque) {
+SpanFn spanFor(BlendMode mode, bool opaque, [[maybe_unused]] int64_t du, [[maybe_unused]] int64_t dv,
+               [[maybe_unused]] const SpanSetup& s) {
   switch (mode) {
     case BlendMode::Additive:
 #if defined(__x86_64__)
-      return opaque ? &fillSpanFast<BlendMode::Additive, true> : &fillSpanFast<BlendMode::Additive, false>;
+      return opaque ? fastSpanFor<BlendMode::Additive, true>(du, dv, s)
+                    : fastSpanFor<BlendMode::Additive, false>(du, dv, s);
 #else
       return spanFor<BlendMode::Additive>(opaque);
 #endif
@@ -433,7 +526,8 @@ SpanFn spanFor(BlendMode mode, bool opaque) {
       break;
   }
 #if defined(__x86_64__)
-  return opaque ? &fillSpanFast<BlendMode::Normal, true> : &fillSpanFast<BlendMode::Normal, false>;
+  return opaque ? fastSpanFor<BlendMode::Normal, true>(du, dv, s)
+                : fastSpanFor<BlendMode::Normal, false>(du, dv, s);
 #else
   return spanFor<BlendMode::Normal>(opaque);
 #endif
@@ -472,6 +566,14 @@ void TriangleRaster::setWideSteps(bool enabled) {
   avx2::enabled = enabled;
 #else
   (void)enabled;
+#endif
+}
+
+void TriangleRaster::setRowReads(RowReads reads) {
+#if defined(__x86_64__)
+  avx2::rowReads = reads;
+#else
+  (void)reads;
 #endif
 }
 
@@ -568,9 +670,9 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   s.windowReadable = s.nextRowReadable && (static_cast<qsizetype>(clamp.bottom()) + 1) * s.texStride +
                                                   (static_cast<qsizetype>(clamp.right()) + 16) * 4 <=
                                               source.image->sizeInBytes();
-  const SpanFn span = spanFor(mode, s.alpha == 256);
   const int64_t du = std::clamp(toFixed(toTexel.m11()), -kMaxStep, kMaxStep);
   const int64_t dv = std::clamp(toFixed(toTexel.m12()), -kMaxStep, kMaxStep);
+  const SpanFn span = spanFor(mode, s.alpha == 256, du, dv, s);
 
   // Pixel rows whose centre lies in [minY, maxY).
   const int rowStart = ceilToInt(minY - 0.5f);
@@ -580,30 +682,66 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
     const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
     if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1))
       continue;
-    for (int y = y0; y < y1; ++y) {
-      const float yc = static_cast<float>(y) + 0.5f;
-      // A convex outline crosses the row's centre line on exactly two of its edges (the
-      // half-open rule leaves out the edge ending where another begins).
-      float left = 0, right = 0;
-      int n = 0;
-      for (int e = 0; e < corners; ++e) {
-        if (!edges[e].active(yc)) continue;
-        const float x = edges[e].xAt(yc);
-        left = n == 0 ? x : std::min(left, x);
-        right = n == 0 ? x : std::max(right, x);
-        ++n;
+    // Spans are found for several rows before they are filled: finding one is a long chain of
+    // dependent arithmetic, and those of neighbouring rows then run side by side instead of
+    // each waiting for the fill before it to end (on a branch the processor cannot foresee).
+    struct RowSpan {
+      uint32_t* dst = nullptr;
+      int count = 0;
+      int64_t u = 0, v = 0;
+    };
+    const auto find = [&](int& y) {
+      for (; y < y1; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        // A convex outline crosses the row's centre line on exactly two of its edges (the
+        // half-open rule leaves out the edge ending where another begins).
+        float left = 0, right = 0;
+        int n = 0;
+        for (int e = 0; e < corners; ++e) {
+          if (!edges[e].active(yc)) continue;
+          const float x = edges[e].xAt(yc);
+          left = n == 0 ? x : std::min(left, x);
+          right = n == 0 ? x : std::max(right, x);
+          ++n;
+        }
+        if (n < 2) continue;
+        // Pixels whose centre lies in [left, right).
+        const int xStart = std::max(ceilToInt(left - 0.5f), clip.left());
+        const int xEnd = std::min(ceilToInt(right - 0.5f), clip.right() + 1);
+        if (xStart >= xEnd) continue;
+        const double cx = xStart + 0.5, cy = yc;
+        const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;
+        const double v = toTexel.m12() * cx + toTexel.m22() * cy + toTexel.dy() - 0.5;
+        auto* row = reinterpret_cast<uint32_t*>(_bits + y * _stride);
+        ++y;
+        return RowSpan{row + xStart, xEnd - xStart, toFixed(u), toFixed(v)};
       }
-      if (n < 2) continue;
-      // Pixels whose centre lies in [left, right).
-      const int xStart = std::max(ceilToInt(left - 0.5f), clip.left());
-      const int xEnd = std::min(ceilToInt(right - 0.5f), clip.right() + 1);
-      if (xStart >= xEnd) continue;
-      const double cx = xStart + 0.5, cy = yc;
-      const double u = toTexel.m11() * cx + toTexel.m21() * cy + toTexel.dx() - 0.5;
-      const double v = toTexel.m12() * cx + toTexel.m22() * cy + toTexel.dy() - 0.5;
-      auto* row = reinterpret_cast<uint32_t*>(_bits + y * _stride);
-      span(row + xStart, xEnd - xStart, toFixed(u), toFixed(v), du, dv, s);
-      covered += xEnd - xStart;
+      return RowSpan{};
+    };
+    constexpr int kRowsAtOnce = 8;
+    RowSpan found[kRowsAtOnce];
+    for (int y = y0, n = kRowsAtOnce; n == kRowsAtOnce;) {
+      for (n = 0; n < kRowsAtOnce; ++n) {
+        found[n] = find(y);
+        if (found[n].count == 0) break;
+      }
+      for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) {
+          // The next span's first texels of both rows, and its first pixels, are asked for
+          // ahead: the fill reaches them after its unforeseeable last step, and texture rows
+          // a few texels apart are seldom in the nearest cache.
+          const RowSpan& next = found[i + 1];
+          const auto su = static_cast<int32_t>(std::clamp<int64_t>(next.u, s.uMin, s.uMax));
+          const auto sv = static_cast<int32_t>(std::clamp<int64_t>(next.v, s.vMin, s.vMax));
+          const int row = sv >> 16, column = su >> 16;
+          const uchar* texel = s.texels + static_cast<qsizetype>(row) * s.texStride + column * 4;
+          __builtin_prefetch(texel);
+          __builtin_prefetch(row < s.texBottom ? texel + s.texStride : texel);
+          __builtin_prefetch(next.dst);
+        }
+        span(found[i].dst, found[i].count, found[i].u, found[i].v, du, dv, s);
+        covered += found[i].count;
+      }
     }
   }
   return covered;

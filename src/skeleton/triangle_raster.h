@@ -44,6 +44,11 @@ class TriangleRaster {
   static void setWideSteps(bool enabled);
   static bool wideStepsAvailable();
 
+  // The wide steps read the texels of spans that stay on one texel row either in 64-bit pairs
+  // or from windows of sixteen, whichever the processor is faster at; tests try both.
+  enum class RowReads { Fastest, Pairs, Windows };
+  static void setRowReads(RowReads reads);
+
  private:
   uchar* _bits;
   qsizetype _stride;

@@ -16,8 +16,14 @@ namespace fluzz::skeleton {
 namespace {
 
 struct WideSteps {
-  explicit WideSteps(bool on) { TriangleRaster::setWideSteps(on); }
-  ~WideSteps() { TriangleRaster::setWideSteps(true); }
+  explicit WideSteps(bool on, TriangleRaster::RowReads reads = TriangleRaster::RowReads::Fastest) {
+    TriangleRaster::setWideSteps(on);
+    TriangleRaster::setRowReads(reads);
+  }
+  ~WideSteps() {
+    TriangleRaster::setWideSteps(true);
+    TriangleRaster::setRowReads(TriangleRaster::RowReads::Fastest);
+  }
 };
 
 QImage uniform(int w, int h, QRgb premultiplied) {
@@ -313,22 +319,32 @@ TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
       {"upright, enlarged", QTransform(1.63, 0, 0, 2.07, 20.3, 9.6)},
       {"upright, shrunk 0.6", QTransform(0.6, 0, 0, 0.6, 30.7, 40.2)},
       {"mirrored, shrunk 0.52", QTransform(-0.52, 0, 0, 0.55, 90.45, 20.8)},
+      {"upright, shrunk 0.4", QTransform(0.4, 0, 0, 0.42, 30.3, 40.6)},
+      {"mirrored, shrunk 0.34", QTransform(-0.34, 0, 0, 0.5, 95.2, 60.3)},
+      {"upright, shrunk 0.15", QTransform(0.15, 0, 0, 0.7, 60.1, 70.4)},
+      {"turned 3 degrees", QTransform().translate(20.6, 10.2).rotate(3).scale(1.2, 1.3)},
+      {"turned -9 degrees, shrunk", QTransform().translate(50.3, 50.7).rotate(-9).scale(0.55, 0.6)},
+      {"sheared a little", QTransform(0.93, 0.031, -0.02, 1.07, 12.5, 30.25)},
   };
-  for (const Placement& placement : cases) {
-    for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive}) {
-      for (const int alpha : {256, 153}) {
-        SCOPED_TRACE(testing::Message() << placement.name << ", mode " << int(mode) << ", alpha " << alpha);
-        QImage wide, narrow;
-        {
-          WideSteps steps(true);
-          wide = rasterised(texture, placement.toDevice, alpha, mode, QRect(0, 0, 40, 30));
+  // All of the texture, and an inner rectangle (its clamped edges have texels beyond them).
+  for (const QRect area : {QRect(0, 0, 40, 30), QRect(5, 4, 29, 21)}) {
+    for (const Placement& placement : cases) {
+      for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive}) {
+        for (const int alpha : {256, 153}) {
+          SCOPED_TRACE(testing::Message() << placement.name << ", area " << area.x() << ", mode " << int(mode)
+                                          << ", alpha " << alpha);
+          QImage narrow;
+          {
+            WideSteps steps(false);
+            narrow = rasterised(texture, placement.toDevice, alpha, mode, area);
+          }
+          EXPECT_NE(narrow, background()) << "nothing was drawn";
+          for (const auto reads : {TriangleRaster::RowReads::Pairs, TriangleRaster::RowReads::Windows}) {
+            WideSteps steps(true, reads);
+            EXPECT_EQ(rasterised(texture, placement.toDevice, alpha, mode, area), narrow)
+                << (reads == TriangleRaster::RowReads::Pairs ? "pairs" : "windows");
+          }
         }
-        {
-          WideSteps steps(false);
-          narrow = rasterised(texture, placement.toDevice, alpha, mode, QRect(0, 0, 40, 30));
-        }
-        EXPECT_EQ(wide, narrow);
-        EXPECT_NE(wide, background()) << "nothing was drawn";
       }
     }
   }
