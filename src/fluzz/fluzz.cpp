@@ -226,6 +226,11 @@ void Fluzz::prepareDrawing() {
                      box.height() * Game::kZoom);
 }
 
+bool Fluzz::posesPartsThisStep() const {
+  const Game* g = game();
+  return !g || movesFast() || g->stepNumber() % Game::kCalmStepsPerFrame == 0;
+}
+
 bool Fluzz::movesFast() const {
   if (isDragging || isThrown) return true;
   const b2Body* b = body();

@@ -133,6 +133,13 @@ class Fluzz : public BodyComponent {
   void onRemove() override;
   // Held, thrown, or faster than kFastSpeed (falling, jumping, running).
   bool movesFast() const override;
+  // Whether the parts advance and pose their skeletons at this step. A calm pet is drawn every
+  // kCalmStepsPerFrame steps, so its parts pose at every kCalmStepsPerFrame-th step of the game
+  // with the time of the steps since; one that moves fast poses at every step. The choice
+  // depends on the steps alone, never on how frames fall, so the world stays the same at any
+  // frame rate. Animation events and completions of a calm pet arrive up to a step later, and
+  // a frame that ends between two posing steps shows its animation a step behind.
+  bool posesPartsThisStep() const;
   // World units per second (150 logical px/s): a walking pet (10) moves calmly.
   static constexpr float kFastSpeed = 15.0f;
   // Radians per second.

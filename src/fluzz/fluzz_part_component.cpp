@@ -1,8 +1,10 @@
 #include "fluzz/fluzz_part_component.h"
 
 #include <cmath>
+#include <utility>
 
 #include "api/document_spine_loader.h"
+#include "fluzz/fluzz.h"
 #include "notifier/game_config_notify.h"
 #include "skeleton/painter_renderer.h"
 
@@ -84,7 +86,13 @@ QTransform FluzzPartComponent::placement() const {
 
 void FluzzPartComponent::update(double dt) {
   if (!_drawable) return;
-  _drawable->update(static_cast<float>(dt));
+  _unposedSeconds += dt;
+  // A part that joined a calm pet between its drawn frames shows its animation from the first.
+  if (const auto* pet = dynamic_cast<const Fluzz*>(parent()); _posed && pet && !pet->posesPartsThisStep()) {
+    return;
+  }
+  _posed = true;
+  _drawable->update(static_cast<float>(std::exchange(_unposedSeconds, 0.0)));
 }
 
 void FluzzPartComponent::preparePicture() {

@@ -35,7 +35,8 @@ class FluzzPartComponent : public Component {
 
   // Loads the skeleton of (part name, part type) from the unpacked archive, at scale 0.03.
   QCoro::Task<> onLoad() override;
-  // Advances the animation and poses the skeleton.
+  // Advances the animation and poses the skeleton, when the pet asks for it at this step
+  // (Fluzz::posesPartsThisStep), by the time of the steps since it last did.
   void update(double dt) override;
   // After every part of the pet has updated (attached parts follow this frame's body pose):
   // builds the draw list and fixes where the part is drawn and the box it covers. The pet
@@ -80,6 +81,8 @@ class FluzzPartComponent : public Component {
   QRectF _frameBox;
   uint64_t _poseStamp = 0;
   mutable BodyBones _bodyBones;
+  double _unposedSeconds = 0;  // step time the skeleton has not been advanced by yet
+  bool _posed = false;         // posed at least once since it loaded
 };
 
 }  // namespace fluzz

@@ -112,6 +112,7 @@ double Game::secondsUntilNextStep() const {
 }
 
 void Game::runStep() {
+  ++_stepNumber;
   for (auto& work : std::exchange(_beforeNextStep, {})) work();
   auto start = std::chrono::steady_clock::now();
   _world->Step(static_cast<float>(kStep), kVelocityIterations, kPositionIterations);

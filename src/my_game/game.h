@@ -64,9 +64,17 @@ class Game : public Component {
   // kCalmStepsPerFrame, or 1 while a component moves fast.
   int stepsPerFrame() const;
   // Frame time still needed before the next frame is due, in seconds (0 when it already is).
-  double secondsUntilNextFrame() const { return secondsUntilNextStep() + (stepsPerFrame() - 1) * kStep; }
+  // Calm frames end on a step whose number is a multiple of kCalmStepsPerFrame, where calm pets
+  // pose (Fluzz::posesPartsThisStep): after a fast frame the first calm one may run one step.
+  double secondsUntilNextFrame() const {
+    const int steps = stepsPerFrame();
+    const int due = steps - static_cast<int>(_stepNumber % static_cast<uint64_t>(steps));
+    return secondsUntilNextStep() + (due - 1) * kStep;
+  }
   // Steps run by the last tick.
   int lastStepCount() const { return _lastStepCount; }
+  // Steps run since the game began (counting the one running now, during a step).
+  uint64_t stepNumber() const { return _stepNumber; }
   // Frame time still needed before the next step is due, in seconds (0 when it already is).
   double secondsUntilNextStep() const;
   // Runs `work` before the physics world steps again, in order of arrival: for work asked for
@@ -123,6 +131,7 @@ class Game : public Component {
   Subscription _frameWork;       // end-of-frame callbacks queued wake the loop
   double _unsteppedSeconds = 0;  // frame time not yet covered by a step
   int _lastStepCount = 0;
+  uint64_t _stepNumber = 0;
   qint64 _lastPhysicsNs = 0;
   qint64 _lastLogicNs = 0;
 };

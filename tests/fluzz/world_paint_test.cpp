@@ -7,9 +7,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "fluzz/state/idle_states.h"
 #include "game_fixture.h"
 #include "my_game/world_painter.h"
 #include "skeleton/deferred_fills.h"
+#include "skeleton/skeleton_drawable.h"
 
 namespace fluzz::test {
 namespace {
@@ -94,6 +96,36 @@ TEST_F(GameTest, PetsWhosePictureHeldAreNotRepainted) {
   EXPECT_TRUE(dirty.collect(*view).isEmpty()) << "repainted without a change";
   step(1);
   EXPECT_FALSE(dirty.collect(*view).isEmpty()) << "the animating pets were not repainted";
+}
+
+// A calm pet's parts pose once per drawn frame, at every second step of the game, with the time
+// of both steps: none is lost, and a frame ending on such a step shows the pose of its end. A
+// held pet poses at every step.
+TEST_F(GameTest, CalmPetsPoseTheirPartsEverySecondStepAndHeldOnesEveryStep) {
+  makeWorld({900, 600});
+  auto pet = addPetAt(QStringLiteral("fluzz_001"), {45, 40});
+  ASSERT_TRUE(stepUntil([&] { return pet->isMounted() && !pet->drawnBox().isEmpty(); }, 3));
+  step(180);                                                    // landed
+  pet->setCurrentState(std::make_shared<FakeIdleState>(*pet));  // idles until dragged
+  step(3);
+  skeleton::SkeletonDrawable& body = *pet->bodySkeletonDrawable();
+  const auto trackTime = [&] { return body.animationState().getCurrent(0)->trackTime(); };
+  const auto entry = body.animationState().getCurrent(0);
+  ASSERT_TRUE(entry);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "calm");
+    pet->isDragging = held;
+    if (view->stepNumber() % Game::kCalmStepsPerFrame != 0) step(1);
+    const float start = trackTime();
+    for (int i = 1; i <= 12; ++i) {
+      step(1);
+      ASSERT_EQ(body.animationState().getCurrent(0), entry) << "the animation changed";
+      const bool posing = held || view->stepNumber() % Game::kCalmStepsPerFrame == 0;
+      const float expected = posing ? start + i * Game::kStep : start + (i - 1) * Game::kStep;
+      EXPECT_NEAR(trackTime(), expected, 1e-4) << "step " << i;
+    }
+  }
+  pet->isDragging = false;
 }
 
 }  // namespace
