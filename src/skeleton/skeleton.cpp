@@ -12,6 +12,21 @@ namespace fluzz::skeleton {
 
 namespace {
 constexpr float kDegRad = std::numbers::pi_v<float> / 180.0f;
+
+// The world transform of `bone` with local matrix (la lb; lc ld) at (localX, localY) in its
+// parent's frame: the parent's matrix times the local one. The parent's values are read into
+// locals first, as the stores could otherwise alias them.
+inline void placeInParent(Bone& bone, const Bone& parent, float la, float lb, float lc, float ld,
+                          float localX, float localY) {
+  const float pa = parent.a, pb = parent.b, pc = parent.c, pd = parent.d;
+  const float px = parent.worldX, py = parent.worldY;
+  bone.worldX = pa * localX + pb * localY + px;
+  bone.worldY = pc * localX + pd * localY + py;
+  bone.a = pa * la + pb * lc;
+  bone.b = pa * lb + pb * ld;
+  bone.c = pc * la + pd * lc;
+  bone.d = pc * lb + pd * ld;
+}
 constexpr float kRadDeg = 180.0f / std::numbers::pi_v<float>;
 
 // The parent's scale and shear without its rotation, as the noRotationOrReflection mode keeps
@@ -63,15 +78,7 @@ void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   const float rx = (arotation + ashearX) * kDegRad;
   const float cosX = std::cos(rx), sinX = std::sin(rx);
   const float la = cosX * ascaleX, lb = -sinX * ascaleY, lc = sinX * ascaleX, ld = cosX * ascaleY;
-  const float localX = ax, localY = ay;
-  const Bone& p = *_parent;
-  const float pa = p.a, pb = p.b, pc = p.c, pd = p.d, px = p.worldX, py = p.worldY;
-  worldX = pa * localX + pb * localY + px;
-  worldY = pc * localX + pd * localY + py;
-  a = pa * la + pb * lc;
-  b = pa * lb + pb * ld;
-  c = pc * la + pd * lc;
-  d = pc * lb + pd * ld;
+  placeInParent(*this, *_parent, la, lb, lc, ld, ax, ay);
 }
 
 void Bone::worldFromAppliedPose(const Skeleton& skeleton) {
@@ -94,14 +101,7 @@ void Bone::worldFromAppliedPose(const Skeleton& skeleton) {
   const float la = cosX * scaleX, lb = cosY * scaleY, lc = sinX * scaleX, ld = sinY * scaleY;
 
   if (_parent && _data->inherit == Inherit::Normal) {
-    const Bone& p = *_parent;
-    const float pa = p.a, pb = p.b, pc = p.c, pd = p.d, px = p.worldX, py = p.worldY;
-    worldX = pa * localX + pb * localY + px;
-    worldY = pc * localX + pd * localY + py;
-    a = pa * la + pb * lc;
-    b = pa * lb + pb * ld;
-    c = pc * la + pd * lc;
-    d = pc * lb + pd * ld;
+    placeInParent(*this, *_parent, la, lb, lc, ld, localX, localY);
     return;
   }
 
