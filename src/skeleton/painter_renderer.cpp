@@ -250,7 +250,17 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
   // Read without saving and restoring the painter's state: this runs for every part of every
   // pet at every frame.
   const QTransform base = QTransform::fromScale(mirror ? -1 : 1, -1) * painter.deviceTransform();
-  const std::vector<QRect> clips = deviceClip(painter, target);
+  const Bounds bounds = list.bounds();
+  if (bounds.empty()) return 0;
+  // Every pixel the list fills lies in its box on the device: the clip is cut to it, so that the
+  // fills of a small part do not go through the many rectangles of a whole frame's repaint.
+  const QRect box =
+      base.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect().adjusted(-2, -2, 2, 2);
+  std::vector<QRect> clips = deviceClip(painter, target);
+  std::erase_if(clips, [&box](QRect& r) {
+    r &= box;
+    return r.isEmpty();
+  });
   const double opacity = painter.opacity();
   QRect visible;
   for (const QRect& r : clips) visible |= r;
