@@ -108,9 +108,26 @@ QImage* directTarget(QPainter& painter) {
 }
 
 // The painter's clip in the target's pixels (the whole image when it does not clip).
-std::vector<QRect> deviceClip(QPainter& painter, const QImage& image) {
-  QRegion clip(image.rect());
-  if (painter.hasClipping()) {
+// The painter's clip on the device as rectangles (the whole image when it does not clip), kept
+// from one call to the next while the clip stays the same: every part of every pet asks for
+// it, and a frame's repaint may hold many rectangles. `banded` tells whether they come in bands
+// from top to bottom (rectangles of a band share their rows; bands do not overlap), as a
+// region's do.
+struct DeviceClip {
+  QRegion logical;
+  QTransform toDevice;
+  QRect image;
+  bool clipping = false;
+  std::vector<QRect> rects;
+  bool banded = false;
+};
+
+const DeviceClip& deviceClip(QPainter& painter, const QImage& image) {
+  thread_local DeviceClip kept;
+  QRegion logical;
+  QTransform toDevice;
+  const bool clipping = painter.hasClipping();
+  if (clipping) {
     // clipRegion() answers in the current logical coordinates: asked without a transform.
     // Without a window and viewport only the world transform need be set aside.
     const bool view = painter.viewTransformEnabled();
@@ -121,16 +138,25 @@ std::vector<QRect> deviceClip(QPainter& painter, const QImage& image) {
     } else {
       painter.setWorldTransform(QTransform());
     }
-    const QTransform toDevice = painter.deviceTransform();  // widget offset, pixel ratio
-    clip = painter.clipRegion();
+    toDevice = painter.deviceTransform();  // widget offset, pixel ratio
+    logical = painter.clipRegion();
     if (view) {
       painter.restore();
     } else {
       painter.setWorldTransform(world);
     }
-    if (!toDevice.isIdentity()) clip = toDevice.map(clip);
   }
-  return {clip.begin(), clip.end()};
+  if (kept.clipping == clipping && kept.image == image.rect() && kept.toDevice == toDevice &&
+      kept.logical == logical && !kept.rects.empty())
+    return kept;
+  QRegion device(image.rect());
+  if (clipping) device = toDevice.isIdentity() ? logical : toDevice.map(logical);
+  kept = {logical, toDevice, image.rect(), clipping, {device.begin(), device.end()}, true};
+  for (size_t i = 1; i < kept.rects.size() && kept.banded; ++i) {
+    const QRect &a = kept.rects[i - 1], &b = kept.rects[i];
+    kept.banded = (a.top() == b.top() && a.bottom() == b.bottom()) || b.top() > a.bottom();
+  }
+  return kept;
 }
 
 struct UvBox {
@@ -256,11 +282,18 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
   // fills of a small part do not go through the many rectangles of a whole frame's repaint.
   const QRect box =
       base.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect().adjusted(-2, -2, 2, 2);
-  std::vector<QRect> clips = deviceClip(painter, target);
-  std::erase_if(clips, [&box](QRect& r) {
-    r &= box;
-    return r.isEmpty();
-  });
+  const DeviceClip& frame = deviceClip(painter, target);
+  // In bands from top to bottom, only those of the bands the box spans need be looked at.
+  auto from = frame.rects.begin();
+  if (frame.banded) {
+    from = std::partition_point(frame.rects.begin(), frame.rects.end(),
+                                [&box](const QRect& r) { return r.bottom() < box.top(); });
+  }
+  std::vector<QRect> clips;
+  for (auto it = from; it != frame.rects.end() && (!frame.banded || it->top() <= box.bottom()); ++it) {
+    const QRect r = *it & box;
+    if (!r.isEmpty()) clips.push_back(r);
+  }
   const double opacity = painter.opacity();
   QRect visible;
   for (const QRect& r : clips) visible |= r;
