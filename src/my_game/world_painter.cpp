@@ -1,11 +1,28 @@
 #include "my_game/world_painter.h"
 
+#include <vector>
+
 #include "skeleton/deferred_fills.h"
 
 namespace fluzz {
 
+namespace {
+
+// The union of many rectangles, merged in pairs, then pairs of those, and so on: adding them one
+// by one to a growing region costs the size of that region each time.
+QRegion unite(const std::vector<QRect>& rects) {
+  if (rects.empty()) return {};
+  std::vector<QRegion> parts(rects.begin(), rects.end());
+  for (size_t step = 1; step < parts.size(); step *= 2) {
+    for (size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] = parts[i].united(parts[i + step]);
+  }
+  return parts.front();
+}
+
+}  // namespace
+
 QRegion DirtyRegionTracker::collect(const Game& game) {
-  QRegion dirty;
+  std::vector<QRect> dirty;
   std::unordered_map<const Component*, Drawn> now;
   now.reserve(_lastBoxes.size() + 4);
   for (const auto& c : game.children()) {
@@ -16,15 +33,17 @@ QRegion DirtyRegionTracker::collect(const Game& game) {
     const Drawn drawn{box.toAlignedRect().adjusted(-1, -1, 1, 1), body->drawnStamp()};
     now.emplace(body, drawn);
     const auto last = _lastBoxes.find(body);
-    if (last == _lastBoxes.end() || last->second.box != drawn.box || last->second.stamp != drawn.stamp)
-      dirty += drawn.box;
+    if (last == _lastBoxes.end() || last->second.box != drawn.box || last->second.stamp != drawn.stamp) {
+      // Where it was next to where it is: the two mostly overlap and merge first.
+      if (last != _lastBoxes.end()) dirty.push_back(last->second.box);
+      dirty.push_back(drawn.box);
+    }
   }
   for (const auto& [component, drawn] : _lastBoxes) {
-    auto it = now.find(component);
-    if (it == now.end() || it->second.box != drawn.box || it->second.stamp != drawn.stamp) dirty += drawn.box;
+    if (!now.contains(component)) dirty.push_back(drawn.box);
   }
   _lastBoxes = std::move(now);
-  return dirty;
+  return unite(dirty);
 }
 
 void paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear) {

@@ -28,15 +28,20 @@ class SystemClock : public Clock {
 
 class ManualClock : public Clock {
  public:
-  explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0)))
-      : _now(std::move(start)) {}
+  explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0))) { set(std::move(start)); }
   QDateTime now() const override { return _now; }
-  void set(QDateTime t) { _now = std::move(t); }
-  void advanceMs(qint64 ms) { _now = _now.addMSecs(ms); }
+  // Kept with the date: a local date reads the time zone to answer it.
+  qint64 nowMs() const override { return _ms; }
+  void set(QDateTime t) {
+    _now = std::move(t);
+    _ms = _now.toMSecsSinceEpoch();
+  }
+  void advanceMs(qint64 ms) { set(_now.addMSecs(ms)); }
   void advanceSeconds(double s) { advanceMs(static_cast<qint64>(s * 1000.0)); }
 
  private:
   QDateTime _now;
+  qint64 _ms = 0;
 };
 
 }  // namespace fluzz
