@@ -1,5 +1,6 @@
 #include "fluzz/fluzz.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -192,7 +193,21 @@ void Fluzz::prepareDrawing() {
   _stepsSincePrepared = 0;
   _preparedChildren = children().size();
   _preparedAt = at;
-  for (auto* part : partComponents()) part->preparePicture();
+  const auto parts = partComponents();
+  for (auto* part : parts) part->preparePicture();
+  // A pet standing still whose parts moved too little to see since its picture was shown (at
+  // the turns of an animation, where it slows down) keeps that picture; it is drawn again once
+  // the motion adds up to something visible.
+  const float angle = body()->GetAngle();
+  if (_shownChildren == children().size() && at == _shownAt && angle == _shownAngle && !movesFast()) {
+    double most = 0;
+    for (auto* part : parts) most = std::max(most, part->preparedMove());
+    if (most * Game::kZoom < kUnseenMove) return;
+  }
+  _shownChildren = children().size();
+  _shownAt = at;
+  _shownAngle = angle;
+  for (auto* part : parts) part->showPrepared();
   QRectF box;
   // What the pet draws: every part's pose and placement, in the body's frame.
   uint64_t stamp = 0x2545f4914f6cdd1du;
@@ -205,7 +220,7 @@ void Fluzz::prepareDrawing() {
     std::memcpy(&w, &x, sizeof w);
     mix(w);
   };
-  for (auto* part : partComponents()) {
+  for (auto* part : parts) {
     if (part->frameBox().isEmpty()) continue;  // draws nothing
     box |= part->frameBox();
     mix(part->poseStamp());

@@ -144,6 +144,9 @@ class Fluzz : public BodyComponent {
   static constexpr float kFastSpeed = 15.0f;
   // Radians per second.
   static constexpr float kFastTurn = 1.5f;
+  // Logical pixels: no vertex of a still pet's parts moved this far since its picture was last
+  // shown, so the change cannot be seen and the picture is kept.
+  static constexpr double kUnseenMove = 0.5;
   // Union of the parts' boxes at the last update, in logical pixels.
   QRectF drawnBox() const override { return _drawnBox; }
   // The parts' pose stamps and placements, and the body's position and angle.
@@ -178,6 +181,10 @@ class Fluzz : public BodyComponent {
   int _stepsSincePrepared = 0;
   size_t _preparedChildren = 0;  // children when the picture was last prepared (0: never)
   b2Vec2 _preparedAt{0, 0};      // the body's position then
+  // The shown picture: children, body position and angle when it was prepared.
+  size_t _shownChildren = 0;
+  b2Vec2 _shownAt{0, 0};
+  float _shownAngle = 0;
 };
 
 }  // namespace fluzz

@@ -1,6 +1,8 @@
 #include "fluzz/fluzz_part_component.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "api/document_spine_loader.h"
@@ -23,7 +25,6 @@ QCoro::Task<> FluzzPartComponent::onLoad() {
   _drawable->skeleton().setScale(scale, scale);
   _drawable->skeleton().updateWorldTransform();
   _hasFlipH = _drawable->data().findAnimation("flip_h") != nullptr;
-  skeleton::buildDrawList(_drawable->skeleton(), _drawList);
 }
 
 double FluzzPartComponent::bodyHeight() const {
@@ -97,26 +98,48 @@ void FluzzPartComponent::update(double dt) {
 
 void FluzzPartComponent::preparePicture() {
   if (!_drawable) return;
-  _drawList.clear();
-  skeleton::buildDrawList(_drawable->skeleton(), _drawList);
-  _poseStamp = _drawList.stamp();
-  _placement = placement();
-  const auto b = _drawList.bounds();
+  Picture& p = _prepared;
+  p.list.clear();
+  skeleton::buildDrawList(_drawable->skeleton(), p.list);
+  p.stamp = p.list.stamp();
+  p.placement = placement();
+  p.made = true;
+  const auto b = p.list.bounds();
   if (b.empty()) {
-    _frameBox = QRectF();
+    p.box = QRectF();
   } else {
     // Draw-list space is y up.
-    _frameBox = _placement.mapRect(QRectF(b.x, -(b.y + b.height), b.width, b.height));
+    p.box = p.placement.mapRect(QRectF(b.x, -(b.y + b.height), b.width, b.height));
   }
 }
 
+double FluzzPartComponent::preparedMove() const {
+  if (!_prepared.made) return 0;
+  if (!_shown.made || !_prepared.list.sameButPositions(_shown.list)) return std::numeric_limits<double>::infinity();
+  const QTransform &was = _shown.placement, &now = _prepared.placement;
+  const std::vector<float>&a = _shown.list.positions, &b = _prepared.list.positions;
+  double most = 0;
+  for (size_t i = 0; i + 1 < a.size(); i += 2) {
+    // Draw-list space is y up.
+    const QPointF d = now.map(QPointF(b[i], -b[i + 1])) - was.map(QPointF(a[i], -a[i + 1]));
+    most = std::max({most, std::abs(d.x()), std::abs(d.y())});
+  }
+  return most;
+}
+
+void FluzzPartComponent::showPrepared() {
+  if (!_prepared.made) return;
+  std::swap(_shown, _prepared);
+  _prepared.made = false;
+}
+
 void FluzzPartComponent::render(QPainter& painter) {
-  if (!_drawable || _frameBox.isEmpty()) return;
+  if (!_drawable || _shown.box.isEmpty()) return;
   // The world transform alone is set and put back (a full save and restore of the painter's
   // state costs more than drawing a small part).
   const QTransform world = painter.worldTransform();
-  painter.setWorldTransform(_placement * world);
-  skeleton::drawSkeleton(painter, _drawList, *_drawable->assets().textures, false);
+  painter.setWorldTransform(_shown.placement * world);
+  skeleton::drawSkeleton(painter, _shown.list, *_drawable->assets().textures, false);
   painter.setWorldTransform(world);
 }
 

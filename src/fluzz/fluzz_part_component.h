@@ -39,9 +39,16 @@ class FluzzPartComponent : public Component {
   // (Fluzz::posesPartsThisStep), by the time of the steps since it last did.
   void update(double dt) override;
   // After every part of the pet has updated (attached parts follow this frame's body pose):
-  // builds the draw list and fixes where the part is drawn and the box it covers. The pet
-  // decides when (Fluzz::prepareDrawing).
+  // builds the next picture (draw list, where the part is drawn, the box it covers) beside the
+  // shown one. The pet decides when (Fluzz::prepareDrawing), and whether the next picture is
+  // shown (showPrepared) or the shown one kept.
   void preparePicture();
+  // How far (world units, in the pet's frame) any vertex of the prepared picture lies from
+  // where the shown picture has it; infinity when the two differ in anything else (parts,
+  // textures, colours, draw order) or nothing has been shown yet, 0 when nothing was prepared.
+  double preparedMove() const;
+  // The prepared picture becomes the one rendered.
+  void showPrepared();
   void render(QPainter& painter) override;
 
   // Body skeleton data height × 0.03 (world units).
@@ -53,11 +60,11 @@ class FluzzPartComponent : public Component {
   // Where the skeleton is drawn in the pet's frame (world units, y down), and the box it
   // covered at the last update in that frame (empty when it draws nothing).
   QTransform placement() const;
-  // placement() as fixed by the last preparePicture().
-  const QTransform& framePlacement() const { return _placement; }
-  const QRectF& frameBox() const { return _frameBox; }
-  // The draw list's stamp at the last preparePicture() (see DrawList::stamp).
-  uint64_t poseStamp() const { return _poseStamp; }
+  // Of the shown picture: placement() when it was prepared, its box, and its draw list's stamp
+  // (see DrawList::stamp).
+  const QTransform& framePlacement() const { return _shown.placement; }
+  const QRectF& frameBox() const { return _shown.box; }
+  uint64_t poseStamp() const { return _shown.stamp; }
 
  private:
   // World rotation of a body-skeleton bone in radians, y down (0 when missing).
@@ -76,10 +83,14 @@ class FluzzPartComponent : public Component {
   std::unique_ptr<skeleton::SkeletonDrawable> _drawable;
   std::shared_ptr<FluzzPartComponent> _bodyComponent;  // null for the body itself
   bool _hasFlipH = false;
-  skeleton::DrawList _drawList;
-  QTransform _placement;
-  QRectF _frameBox;
-  uint64_t _poseStamp = 0;
+  struct Picture {
+    skeleton::DrawList list;
+    QTransform placement;
+    QRectF box;
+    uint64_t stamp = 0;
+    bool made = false;
+  };
+  Picture _shown, _prepared;
   mutable BodyBones _bodyBones;
   double _unposedSeconds = 0;  // step time the skeleton has not been advanced by yet
   bool _posed = false;         // posed at least once since it loaded

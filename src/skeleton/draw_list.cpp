@@ -69,6 +69,20 @@ uint64_t DrawList::stamp() const {
   return d.h;
 }
 
+bool DrawList::sameButPositions(const DrawList& other) const {
+  if (positions.size() != other.positions.size() || commands.size() != other.commands.size() ||
+      uvs != other.uvs || indices != other.indices)
+    return false;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const DrawCommand &a = commands[i], &b = other.commands[i];
+    if (a.page != b.page || a.blend != b.blend || !(a.color == b.color) || !(a.dark == b.dark) ||
+        a.firstVertex != b.firstVertex || a.vertexCount != b.vertexCount || a.firstIndex != b.firstIndex ||
+        a.indexCount != b.indexCount || a.quad != b.quad)
+      return false;
+  }
+  return true;
+}
+
 namespace {
 
 // World positions of `count` vertices fixed to `bone` (x, y each) or, when `bones` is not empty,

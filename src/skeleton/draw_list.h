@@ -38,6 +38,9 @@ class DrawList {
   // lists with the same stamp draw the same picture, so a pose that did not change since the
   // last frame need not be drawn again.
   uint64_t stamp() const;
+  // Whether the two lists draw the same triangles of the same pages with the same blends and
+  // colours, wherever their vertices lie (so a caller may weigh how far they moved).
+  bool sameButPositions(const DrawList& other) const;
 
   std::vector<float> positions;  // x, y per vertex
   std::vector<float> uvs;        // page pixel x, y per vertex

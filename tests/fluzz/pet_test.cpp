@@ -90,6 +90,7 @@ QImage drawParts(Fluzz& pet, bool facesLeft, bool bubbleOnly) {
   for (auto* part : pet.partComponents()) {
     part->facesLeft = facesLeft;
     part->preparePicture();
+    part->showPrepared();
     if ((part->part().type == FluzzPartType::charTalk) == bubbleOnly) part->render(painter);
   }
   return image;

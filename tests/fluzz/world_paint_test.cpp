@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "fluzz/fluzz_part_component.h"
 #include "fluzz/state/idle_states.h"
 #include "game_fixture.h"
 #include "my_game/world_painter.h"
@@ -96,6 +97,39 @@ TEST_F(GameTest, PetsWhosePictureHeldAreNotRepainted) {
   EXPECT_TRUE(dirty.collect(*view).isEmpty()) << "repainted without a change";
   step(1);
   EXPECT_FALSE(dirty.collect(*view).isEmpty()) << "the animating pets were not repainted";
+}
+
+// A still pet whose parts moved too little to see since its picture was shown keeps that picture
+// (nothing to repaint); once the motion adds up to something visible it is drawn again.
+TEST_F(GameTest, StillPetsKeepTheirPictureThroughMotionTooSmallToSee) {
+  makeWorld({900, 600});
+  auto pet = addPetAt(QStringLiteral("fluzz_001"), {45, 40});
+  ASSERT_TRUE(stepUntil([&] { return pet->isMounted() && !pet->drawnBox().isEmpty(); }, 3));
+  step(180);  // landed
+  pet->setCurrentState(std::make_shared<FakeIdleState>(*pet));
+  // The animations stand still; the body skeleton (which the other parts follow) is moved by hand.
+  for (auto* part : pet->partComponents()) {
+    if (auto* drawable = part->drawable()) drawable->animationState().setTimeScale(0);
+  }
+  step(4);
+  DirtyRegionTracker dirty;
+  ASSERT_FALSE(dirty.collect(*view).isEmpty());
+  skeleton::Skeleton& body = pet->bodySkeletonDrawable()->skeleton();
+  const auto nudge = [&](double pixels) {
+    body.x += static_cast<float>(pixels / Game::kZoom);
+    step(2);
+    return dirty.collect(*view);
+  };
+  const QRectF shown = pet->drawnBox();
+  EXPECT_TRUE(nudge(0).isEmpty());
+  EXPECT_TRUE(nudge(0.2).isEmpty()) << "repainted for a fifth of a pixel";
+  EXPECT_TRUE(nudge(0.2).isEmpty()) << "repainted for two fifths of a pixel";
+  EXPECT_EQ(pet->drawnBox(), shown);
+  const QRegion moved = nudge(0.2);
+  EXPECT_FALSE(moved.isEmpty()) << "three fifths of a pixel in all were never shown";
+  EXPECT_NEAR(pet->drawnBox().left(), shown.left() + 0.6, 0.01);
+  EXPECT_TRUE(moved.contains(shown.toAlignedRect())) << "the old picture was not cleared";
+  EXPECT_TRUE(nudge(0).isEmpty());
 }
 
 // A calm pet's parts pose once per drawn frame, at every second step of the game, with the time
