@@ -95,8 +95,13 @@ TEST_F(GameTest, PetsWhosePictureHeldAreNotRepainted) {
   const QRegion first = dirty.collect(*view);
   ASSERT_FALSE(first.isEmpty());
   EXPECT_TRUE(dirty.collect(*view).isEmpty()) << "repainted without a change";
-  step(1);
-  EXPECT_FALSE(dirty.collect(*view).isEmpty()) << "the animating pets were not repainted";
+  // A step's motion may be too small to show (see below); a few steps' is not.
+  bool repainted = false;
+  for (int i = 0; i < 10 && !repainted; ++i) {
+    step(1);
+    repainted = !dirty.collect(*view).isEmpty();
+  }
+  EXPECT_TRUE(repainted) << "the animating pets were not repainted";
 }
 
 // A still pet whose parts moved too little to see since its picture was shown keeps that picture
