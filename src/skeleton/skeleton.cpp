@@ -846,6 +846,50 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
+bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved) {
+  moved = false;
+  if (measure.placerOf != &path) {
+    // The bone that places every vertex: the slot's bone, or the one bone every vertex of a
+    // weighted path is weighted to.
+    measure.placerOf = &path;
+    measure.placer = slot.data().bone;
+    if (path.weighted()) {
+      const std::vector<int>& bones = path.bones;
+      const size_t n = static_cast<size_t>(path.vertexCount);
+      measure.placer = bones.size() == n * 2 && n > 0 ? bones[1] : -1;
+      for (size_t k = 0; k < n && measure.placer >= 0; ++k) {
+        if (bones[k * 2] != 1 || bones[k * 2 + 1] != measure.placer) measure.placer = -1;
+      }
+    }
+    measure.placed = nullptr;
+  }
+  float pose[6] = {};
+  if (measure.placer >= 0) {
+    const Bone& b = _bones[static_cast<size_t>(measure.placer)];
+    pose[0] = b.a;
+    pose[1] = b.b;
+    pose[2] = b.c;
+    pose[3] = b.d;
+    pose[4] = b.worldX;
+    pose[5] = b.worldY;
+    // (A NaN in the pose never compares equal, so such a path is posed every frame.)
+    if (measure.placed == &path && std::equal(pose, pose + 6, measure.pose) && measure.deform == slot.deform)
+      return !measure.curves.empty();
+  }
+  moved = true;
+  measure.world.clear();
+  const int n = computeWorldVertices(*this, slot, path, measure.world);
+  const int curves = path.closed ? n / 3 : n / 3 - 1;
+  measure.curves.resize(static_cast<size_t>(std::max(curves, 0)) * kCurveCoefficients);
+  for (int c = 0; c < curves; ++c)
+    curveCoefficients(measure.world.data(), n, c,
+                      measure.curves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients);
+  measure.placed = measure.placer >= 0 ? &path : nullptr;
+  std::copy(pose, pose + 6, measure.pose);
+  measure.deform.assign(slot.deform.begin(), slot.deform.end());
+  return curves >= 1;
+}
+
 const Bone* Skeleton::carriedShape(const Slot& slot, const PathAttachment& path,
                                    std::vector<float>& shape) const {
   const size_t n = static_cast<size_t>(path.vertexCount);
@@ -906,7 +950,7 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
     }
   }
   if (!carrier) {
-    const float* w = _pathWorld.data();
+    const float* w = measure.world.data();
     _pathShape.resize(floats);
     for (size_t i = 0; i < floats; ++i) _pathShape[i] = w[i] - w[i & 1];
   }
@@ -969,11 +1013,11 @@ float lapDistance(float s, float total) {
 
 }  // namespace
 
-Skeleton::PathSample Skeleton::beyondPath(float s, float total) const {
+Skeleton::PathSample Skeleton::beyondPath(const std::vector<float>& world, float s, float total) {
   // Before the start the path goes on straight from its first point away from the handle after
   // it, reversed; past the end straight on from its last point's handle before it.
-  const float* w = _pathWorld.data();
-  const int n = static_cast<int>(_pathWorld.size() / 2);
+  const float* w = world.data();
+  const int n = static_cast<int>(world.size() / 2);
   const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
   const float* p = w + static_cast<ptrdiff_t>(to) * 2;
   float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
@@ -998,7 +1042,7 @@ void Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure
     if (path.closed) {
       if (!(s >= 0 && s < total)) s = lapDistance(s, total);
     } else if (s < 0 || s > total) {
-      out = beyondPath(s, total);
+      out = beyondPath(measure.world, s, total);
       continue;
     }
     // The curve holding s: the first whose end lies at or past it.
@@ -1023,7 +1067,7 @@ void Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure
       const float chord = chords[k] - from;
       t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
     }
-    const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
+    const CurvePoint p = curvePoint(measure.curves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
                                     std::clamp(t, 0.0f, 1.0f), tangent);
     out = {p.x, p.y, p.dx, p.dy};
     if (tangent) normalize(out.dirX, out.dirY);
@@ -1040,20 +1084,17 @@ void Skeleton::applyPath(const PathConstraint& pc) {
 
   // The posed path: world vertices, and the length up to the end of each curve, measured along
   // the posed curves (constant speed) or taken from the setup pose.
-  _pathWorld.clear();
-  const int n = computeWorldVertices(*this, slot, path, _pathWorld);
-  const int curves = path.closed ? n / 3 : n / 3 - 1;
-  if (curves < 1) return;
-  _pathCurves.resize(static_cast<size_t>(curves) * kCurveCoefficients);
-  for (int c = 0; c < curves; ++c)
-    curveCoefficients(_pathWorld.data(), n, c,
-                      _pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients);
+  PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
+  bool moved;
+  if (!posePath(measure, slot, path, moved)) return;
+  const int n = static_cast<int>(measure.world.size() / 2);
+  const int curves = static_cast<int>(measure.curves.size() / kCurveCoefficients);
   // Lengths given in skeleton units (fixed positions and spacings, setup curve lengths) become
   // world units with the skeleton's scale, so that scaling a skeleton scales its pose.
   const float units = std::sqrt(std::fabs(scaleX * scaleY));
-  PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
   if (path.constantSpeed) {
-    measureCurves(measure, slot, path, n, curves);
+    // (Lengths measured for the same world vertices hold.)
+    if (moved) measureCurves(measure, slot, path, n, curves);
   } else {
     measure.shape.clear();
     measure.curveLengths.resize(static_cast<size_t>(curves));
