@@ -119,6 +119,17 @@ class Timeline {
   bool _firesEvents = false;
 };
 
+// What evaluating one value between two keys needs, gathered in one place from the keys, the
+// curve and its parameter table when the timeline is prepared.
+struct CurveSpan {
+  CurveType type = CurveType::Stepped;  // also Stepped between keys at the same time
+  int32_t parameters = 0;  // Bézier: offset of the tabulated parameters in curveTables
+  float inverseSpan = 0;   // 1 / (t1 - t0)
+  float c1 = 0, c2 = 0, c3 = 0;  // Bézier: time in units of the span as c3 s³ + c2 s² + c1 s
+  // Bézier: value = ((d3 s + d2) s + d1) s + v0; linear: d1 = v1 - v0.
+  float d1 = 0, d2 = 0, d3 = 0;
+};
+
 // A timeline of `valueCount` numbers per key (values[key * valueCount + i]) with one curve per key
 // and value describing the way to the next key.
 class CurveTimeline : public Timeline {
@@ -126,7 +137,7 @@ class CurveTimeline : public Timeline {
   explicit CurveTimeline(int valueCount) : valueCount(valueCount) {}
   // Writes the values at `time` to out[0..valueCount); false before the first key.
   bool sample(float time, float* out) const;
-  void prepare() override { tabulateCurves(curves, valueCount, times, curveTables); }
+  void prepare() override;
 
   int valueCount;
   std::vector<float> values;
@@ -135,8 +146,14 @@ class CurveTimeline : public Timeline {
 
  protected:
   // sample, inlined into the bone timelines (most of a frame's timelines); defined in
-  // animation.cpp, for the timelines there.
+  // animation.cpp, for the timelines there. Count: the number of values when the caller knows
+  // it (0: valueCount).
+  template <int Count = 0>
   [[gnu::always_inline]] inline bool sampleInline(float time, float* out) const;
+
+ private:
+  // One per curve, built by prepare(); empty before.
+  std::vector<CurveSpan> _spans;
 };
 
 // rotate / translate(x|y) / scale(x|y) / shear(x|y) of one bone. Rotation, translation and shear
