@@ -248,7 +248,7 @@ const BoneKindInfo& boneKindInfo(BoneTimeline::Kind kind) {
 BoneTimeline::BoneTimeline(Kind kind, int bone)
     : CurveTimeline(boneKindInfo(kind).count), kind(kind), bone(bone) {}
 
-void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+void BoneTimeline::pose(Skeleton& skeleton, float time, float alpha) const {
   float v[2];
   if (!(valueCount == 1 ? sampleInline<1>(time, v) : sampleInline<2>(time, v))) return;
   Bone& b = skeleton.bones()[bone];
@@ -270,6 +270,10 @@ void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, Eve
     const float target = ch.multiply ? s.*ch.setup * v[i] : s.*ch.setup + v[i];
     b.*ch.pose = lerp(b.*ch.pose, target, alpha);
   }
+}
+
+void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  pose(skeleton, time, alpha);
 }
 
 void BoneTimeline::propertyIds(std::vector<uint64_t>& out) const {
@@ -441,6 +445,7 @@ Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> ti
   for (const auto& t : _timelines) {
     t->prepare();
     t->propertyIds(_properties);
+    _boneTimelines.push_back(dynamic_cast<const BoneTimeline*>(t.get()));
   }
   std::sort(_properties.begin(), _properties.end());
   _properties.erase(std::unique(_properties.begin(), _properties.end()), _properties.end());
@@ -455,7 +460,12 @@ void Animation::apply(Skeleton& skeleton, float lastTime, float time, bool loop,
   const float d = _duration;
   const bool wraps = loop && d > 0;
   const float poseTime = wraps ? std::fmod(time, d) : time;
-  for (const auto& t : _timelines) {
+  for (size_t i = 0; i < _timelines.size(); ++i) {
+    if (const BoneTimeline* bone = _boneTimelines[i]) {
+      bone->pose(skeleton, poseTime, alpha);
+      continue;
+    }
+    const Timeline* t = _timelines[i].get();
     if (t->firesEvents()) {
       if (!events) continue;
       if (!wraps) {

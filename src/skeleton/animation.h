@@ -166,6 +166,11 @@ class BoneTimeline : public CurveTimeline {
   void propertyIds(std::vector<uint64_t>& out) const override;
   Kind kind;
   int bone;
+
+ private:
+  friend class Animation;
+  // apply, inlined where an animation applies its timelines (most of them are bone timelines).
+  [[gnu::always_inline]] inline void pose(Skeleton& skeleton, float time, float alpha) const;
 };
 
 // rgba / rgb / alpha of one slot, values 0..1. The two-colour kinds also key the slot's dark
@@ -268,6 +273,8 @@ class Animation {
  private:
   std::string _name;
   std::vector<std::unique_ptr<Timeline>> _timelines;
+  // Per timeline: the bone timeline it is, else null (applied without a virtual call).
+  std::vector<const BoneTimeline*> _boneTimelines;
   std::vector<uint64_t> _properties;  // sorted
   float _duration;
 };
