@@ -846,8 +846,10 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
-bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved) {
+bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved,
+                        bool& reshaped) {
   moved = false;
+  reshaped = measure.posed != &path || measure.deform != slot.deform;
   if (measure.placerOf != &path) {
     // The bone that places every vertex: the slot's bone, or the one bone every vertex of a
     // weighted path is weighted to.
@@ -861,7 +863,6 @@ bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttach
         if (bones[k * 2] != 1 || bones[k * 2 + 1] != measure.placer) measure.placer = -1;
       }
     }
-    measure.placed = nullptr;
   }
   float pose[6] = {};
   if (measure.placer >= 0) {
@@ -873,8 +874,7 @@ bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttach
     pose[4] = b.worldX;
     pose[5] = b.worldY;
     // (A NaN in the pose never compares equal, so such a path is posed every frame.)
-    if (measure.placed == &path && std::equal(pose, pose + 6, measure.pose) && measure.deform == slot.deform)
-      return !measure.curves.empty();
+    if (!reshaped && std::equal(pose, pose + 6, measure.pose)) return !measure.curves.empty();
   }
   moved = true;
   measure.world.clear();
@@ -884,9 +884,9 @@ bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttach
   for (int c = 0; c < curves; ++c)
     curveCoefficients(measure.world.data(), n, c,
                       measure.curves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients);
-  measure.placed = measure.placer >= 0 ? &path : nullptr;
+  measure.posed = &path;
   std::copy(pose, pose + 6, measure.pose);
-  measure.deform.assign(slot.deform.begin(), slot.deform.end());
+  if (reshaped) measure.deform.assign(slot.deform.begin(), slot.deform.end());
   return curves >= 1;
 }
 
@@ -929,12 +929,15 @@ const Bone* Skeleton::carriedShape(const Slot& slot, const PathAttachment& path,
 }
 
 void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int n,
-                             int curves) {
+                             int curves, bool reshaped) {
   // Lengths do not change when the whole path moves, or turns with the bone that carries it:
   // measure the shape relative to its first vertex (in that bone's space), and only when that
-  // differs from the last frame's.
+  // differs from the last frame's. A carried shape depends on the attachment and its deform
+  // alone: while they stay, it is the shape measured last.
   const size_t floats = static_cast<size_t>(n) * 2;
-  const Bone* carrier = carriedShape(slot, path, _pathShape);
+  const bool kept = !reshaped && measure.carried && measure.curveLengths.size() == static_cast<size_t>(curves);
+  const Bone* carrier =
+      kept ? &_bones[static_cast<size_t>(measure.carrier)] : carriedShape(slot, path, _pathShape);
   // The carrier's matrix M = R K, with R a rotation and K = (r0 r1; 0 r2) what M does besides
   // turning, lengthens the shape's chords as M does.
   float axes[3] = {};
@@ -954,8 +957,8 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
     _pathShape.resize(floats);
     for (size_t i = 0; i < floats; ++i) _pathShape[i] = w[i] - w[i & 1];
   }
-  bool same = measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
-              measure.curveLengths.size() == static_cast<size_t>(curves);
+  bool same = (kept && carrier) || (measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
+                                    measure.curveLengths.size() == static_cast<size_t>(curves));
   if (same && carrier) {
     // The axes of a bone that turns differ from frame to frame by float rounding; lengths that
     // differ by as little are the same lengths.
@@ -964,14 +967,16 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
     for (int i = 0; i < 3; ++i) same = same && std::fabs(axes[i] - m[i]) <= tolerance;
   }
   if (same) return;
-  measure.shape.assign(_pathShape.begin(), _pathShape.end());
+  if (!(kept && carrier)) measure.shape.assign(_pathShape.begin(), _pathShape.end());
   measure.carried = carrier != nullptr;
+  measure.carrier = carrier ? static_cast<int>(carrier - _bones.data()) : -1;
   std::copy(axes, axes + 3, measure.axes);
   measure.curveLengths.resize(static_cast<size_t>(curves));
   measure.chords.resize(static_cast<size_t>(curves) * kCurveChords);
   // The shape as the carrier's axes stretch it (without turning it).
   const float* v = measure.shape.data();
   if (carrier) {
+    _pathShape.resize(floats);
     for (size_t i = 0; i < floats; i += 2) {
       _pathShape[i] = axes[0] * v[i] + axes[1] * v[i + 1];
       _pathShape[i + 1] = axes[2] * v[i + 1];
@@ -1085,8 +1090,8 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   // The posed path: world vertices, and the length up to the end of each curve, measured along
   // the posed curves (constant speed) or taken from the setup pose.
   PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
-  bool moved;
-  if (!posePath(measure, slot, path, moved)) return;
+  bool moved, reshaped;
+  if (!posePath(measure, slot, path, moved, reshaped)) return;
   const int n = static_cast<int>(measure.world.size() / 2);
   const int curves = static_cast<int>(measure.curves.size() / kCurveCoefficients);
   // Lengths given in skeleton units (fixed positions and spacings, setup curve lengths) become
@@ -1094,7 +1099,7 @@ void Skeleton::applyPath(const PathConstraint& pc) {
   const float units = std::sqrt(std::fabs(scaleX * scaleY));
   if (path.constantSpeed) {
     // (Lengths measured for the same world vertices hold.)
-    if (moved) measureCurves(measure, slot, path, n, curves);
+    if (moved) measureCurves(measure, slot, path, n, curves, reshaped);
   } else {
     measure.shape.clear();
     measure.curveLengths.resize(static_cast<size_t>(curves));

@@ -226,28 +226,31 @@ class Skeleton {
   // (`axes`, see carriedShape), so that a path that only moves and turns with its bone keeps its
   // lengths; or, when several bones carry it (`carried` false), in world space.
   //
-  // With it the posed path: its world vertices and each curve's polynomial. When one bone alone
-  // places every vertex (`placer`, found once per attachment), the path is posed anew only when
-  // that bone's world transform, the attachment or its deform differ from the frame it was
-  // posed for (`placed`, `pose`, `deform`).
+  // With it the posed path: its world vertices and each curve's polynomial, posed from the
+  // attachment `posed` with the deform `deform`. When one bone alone places every vertex
+  // (`placer`, found once per attachment), the path is posed anew only when that bone's world
+  // transform (`pose`), the attachment or its deform differ from the frame it was posed for.
   struct PathMeasure {
     std::vector<float> shape, curveLengths, chords;
     bool carried = false;
+    int carrier = -1;  // the bone index of the carrier, when carried
     float axes[3] = {};
     std::vector<float> world, curves;
     const PathAttachment* placerOf = nullptr;  // the attachment `placer` was found for
     int placer = -1;                           // bone index, -1 = none
-    const PathAttachment* placed = nullptr;    // posed for this attachment, null = not posed
+    const PathAttachment* posed = nullptr;     // null = not posed yet
     float pose[6] = {};
     std::vector<float> deform;
   };
   // Poses the path shown in `slot` into measure.world and measure.curves unless it lies where it
-  // lay in the last frame (then `moved` is false); false when it has no curve.
-  bool posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved);
+  // lay in the last frame (then `moved` is false; `reshaped`: the attachment or its deform
+  // changed); false when it has no curve.
+  bool posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved,
+                bool& reshaped);
   // Measures the curves of the path whose world vertices are in measure.world unless its shape is
-  // unchanged.
+  // unchanged (when not `reshaped`, a carried shape is the one measured last).
   void measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int vertexCount,
-                     int curves);
+                     int curves, bool reshaped);
   // The bone that alone carries every vertex of the path (the slot's bone when it is not
   // weighted, else the bone that every vertex is weighted to in full), with the path's vertices
   // (deformed) in that bone's space relative to the first one in `shape`; null when there is none.
