@@ -437,6 +437,20 @@ void turnWorld(Bone& bone, float degrees) {
   turnWorld(bone, std::cos(degrees * kDegRad), std::sin(degrees * kDegRad));
 }
 
+// Bone::updateWorldTransformFromApplied when a solver knows the cosine and sine of the bone's
+// applied rotation (plus its x shear): a bone without shear that takes its parent's transform in
+// full is placed without working them out again from the angle.
+void placeTurned(Bone& bone, const Skeleton& skeleton, float cs, float sn) {
+  const Bone* parent = bone.parent();
+  if (!parent || bone.data().inherit != Inherit::Normal || bone.ashearX != 0 || bone.ashearY != 0 ||
+      bone.appliedStale()) {
+    bone.updateWorldTransformFromApplied(skeleton);
+    return;
+  }
+  const float sx = bone.ascaleX, sy = bone.ascaleY;
+  placeInParent(bone, *parent, cs * sx, -sn * sy, sn * sx, cs * sy, bone.ax, bone.ay);
+}
+
 // Blends an applied rotation from `from` towards `to` by mix, the short way round.
 float mixRotation(float from, float to, float mix) {
   return from + wrapDegrees(to - from) * mix;
@@ -551,7 +565,12 @@ void Skeleton::applyIk(const IkConstraint& ik) {
       bone.ascaleX *= s;
       if (data.uniform) bone.ascaleY *= s;
     }
-    bone.updateWorldTransformFromApplied(*this);
+    if (mix == 1 && dist > 0 && bone.ascaleX >= 0) {
+      // The rotation points the bone's x axis at the target: its cosine and sine are known.
+      placeTurned(bone, *this, tx / dist, ty / dist);
+    } else {
+      bone.updateWorldTransformFromApplied(*this);
+    }
     return;
   }
 
@@ -681,8 +700,17 @@ void Skeleton::applyIk(const IkConstraint& ik) {
     parent.ascaleX *= s;
     if (data.uniform) parent.ascaleY *= s;
   }
-  parent.updateWorldTransformFromApplied(*this);
-  child.updateWorldTransformFromApplied(*this);
+  // Fully mixed, the parent's rotation turns the tip's direction v onto the target's t and the
+  // child's is phi: their cosines and sines are known.
+  const float dot = vx * tx + vy * ty, cross = vx * ty - vy * tx;
+  const float turn = std::sqrt(dot * dot + cross * cross);
+  if (mix == 1 && turn > 0) {
+    placeTurned(parent, *this, dot / turn, cross / turn);
+    placeTurned(child, *this, cp, sp);
+  } else {
+    parent.updateWorldTransformFromApplied(*this);
+    child.updateWorldTransformFromApplied(*this);
+  }
   if (child.data().inherit != Inherit::Normal) {
     // The solution above takes the child's axes from the parent's; one that keeps less of
     // them is aimed at the target from where the parent put it, in its own rotation frame.
