@@ -68,6 +68,10 @@ float sign(float v) {
 
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
+  placeFromApplied(skeleton);
+}
+
+void Bone::placeFromApplied(const Skeleton& skeleton) {
   if (!_parent || _data->inherit != Inherit::Normal || ashearX != 0 || ashearY != 0) {
     worldFromAppliedPose(skeleton);
     return;
@@ -397,7 +401,11 @@ void Skeleton::setSlotsToSetupPose() {
 }
 
 void Skeleton::updateWorldTransform() {
-  for (Bone& b : _bones) b.updateWorldTransform(*this);
+  // (The local pose becomes the applied one; the world transform follows from it here, inlined.)
+  for (Bone& b : _bones) {
+    b.copyLocalToApplied();
+    b.placeFromApplied(*this);
+  }
   for (const ConstraintStep& step : _data->constraintSteps()) {
     if (step.kind == ConstraintStep::Kind::Ik) {
       const IkConstraint& c = _ik[static_cast<size_t>(step.index)];

@@ -35,14 +35,7 @@ class Bone {
   // must be up to date) and the skeleton's position and scale; the applied pose becomes a copy
   // of the local pose.
   void updateWorldTransform(const Skeleton& skeleton) {
-    _appliedStale = false;
-    ax = x;
-    ay = y;
-    arotation = rotation;
-    ascaleX = scaleX;
-    ascaleY = scaleY;
-    ashearX = shearX;
-    ashearY = shearY;
+    copyLocalToApplied();
     updateWorldTransformFromApplied(skeleton);
   }
   // The same from the applied pose (the local pose as constraints changed it).
@@ -76,6 +69,19 @@ class Bone {
   void rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const;
 
  private:
+  friend class Skeleton;
+  void copyLocalToApplied() {
+    _appliedStale = false;
+    ax = x;
+    ay = y;
+    arotation = rotation;
+    ascaleX = scaleX;
+    ascaleY = scaleY;
+    ashearX = shearX;
+    ashearY = shearY;
+  }
+  // updateWorldTransformFromApplied once the applied pose is current.
+  [[gnu::always_inline]] inline void placeFromApplied(const Skeleton& skeleton);
   // updateWorldTransformFromApplied in every inheritance mode, once the applied pose is current.
   void worldFromAppliedPose(const Skeleton& skeleton);
 
