@@ -448,7 +448,7 @@ void turnWorld(Bone& bone, float degrees) {
 // Bone::updateWorldTransformFromApplied when a solver knows the cosine and sine of the bone's
 // applied rotation (plus its x shear): a bone without shear that takes its parent's transform in
 // full is placed without working them out again from the angle.
-void placeTurned(Bone& bone, const Skeleton& skeleton, float cs, float sn) {
+[[gnu::always_inline]] inline void placeTurned(Bone& bone, const Skeleton& skeleton, float cs, float sn) {
   const Bone* parent = bone.parent();
   if (!parent || bone.data().inherit != Inherit::Normal || bone.ashearX != 0 || bone.ashearY != 0 ||
       bone.appliedStale()) {
@@ -466,9 +466,18 @@ float mixRotation(float from, float to, float mix) {
 
 // A bone's rotation frame F (Bone::rotationFrame) maps the space its rotation turns in to world
 // space. Writes F^-1 * (wx - bone origin, wy - bone origin); false when F is singular.
-bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy, float& fx, float& fy) {
+[[gnu::always_inline]] inline bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy,
+                                                   float& fx, float& fy) {
   float fa, fb, fc, fd;
-  bone.rotationFrame(skeleton, fa, fb, fc, fd);
+  if (const Bone* parent = bone.parent(); parent && bone.data().inherit == Inherit::Normal) {
+    // (Bone::rotationFrame for most bones: the parent's matrix.)
+    fa = parent->a;
+    fb = parent->b;
+    fc = parent->c;
+    fd = parent->d;
+  } else {
+    bone.rotationFrame(skeleton, fa, fb, fc, fd);
+  }
   const float det = fa * fd - fb * fc;
   if (!(std::fabs(det) > 1e-12f)) return false;
   const float dx = wx - bone.worldX, dy = wy - bone.worldY;
@@ -820,7 +829,7 @@ constexpr int kCurveChords = 10;
 // B(t) = ((k3 t + k2) t + k1) t + k0 per axis, eight numbers per curve (x then y for k0..k3).
 constexpr int kCurveCoefficients = 8;
 
-void curveCoefficients(const float* w, int n, int c, float* out) {
+[[gnu::always_inline]] inline void curveCoefficients(const float* w, int n, int c, float* out) {
   const int i = 3 * c + 1;
   const float *p0 = w + static_cast<ptrdiff_t>(i) * 2, *p1 = p0 + 2, *p2 = p0 + 4, *p3 = p0 + 6;
   if (i + 3 >= n) {  // the last curve of a closed path
