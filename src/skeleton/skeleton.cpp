@@ -623,13 +623,12 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   if (std::fabs(length) < 1e-6f || h.h0 < 1e-8f) return;
 
   // Farthest and nearest reach of the tip from the parent's origin.
+  // (Circular: farthest at psi and nearest half a turn on; psi is found when it is needed.)
   float farPhi = 0, nearPhi = 0, reach, nearest;
   const bool circular = h.circular();
   const float amplitude = std::hypot(h.b, h.g);  // circular: h = h0 + amplitude cos(phi - psi)
-  const float psi = std::atan2(h.g, h.b);
+  const auto psi = [&] { return std::atan2(h.g, h.b); };
   if (circular) {
-    farPhi = psi;
-    nearPhi = psi + std::numbers::pi_v<float>;
     reach = std::sqrt(h.h0 + amplitude);
     nearest = std::sqrt(std::max(0.0f, h.h0 - amplitude));
   } else {
@@ -659,21 +658,25 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   float phi, cp = 0, sp = 0;  // cp, sp: cosine and sine of phi when already known
   bool known = false;
   if (d >= reach) {
-    phi = farPhi;
+    phi = circular ? psi() : farPhi;
   } else if (d <= nearest) {
-    phi = nearPhi;
+    phi = circular ? psi() + std::numbers::pi_v<float> : nearPhi;
   } else if (circular) {
     // phi = psi ± spread: cosines and sines by the angle sum, without more trigonometry.
     const float cs = std::clamp((d2 - h.h0) / amplitude, -1.0f, 1.0f), sn = std::sqrt(1 - cs * cs);
     const float cosPsi = h.b / amplitude, sinPsi = h.g / amplitude;
-    const float spread = std::acos(cs);
-    phi = psi + spread;
     cp = cosPsi * cs - sinPsi * sn;
     sp = sinPsi * cs + cosPsi * sn;
-    if ((bendSide(cp, sp) < 0) != (ik.bendDirection < 0)) {
-      phi = psi - spread;
+    const bool other = (bendSide(cp, sp) < 0) != (ik.bendDirection < 0);
+    if (other) {
       cp = cosPsi * cs + sinPsi * sn;
       sp = sinPsi * cs - cosPsi * sn;
+    }
+    if (mix == 1) {
+      phi = std::atan2(sp, cp);  // the child is placed from cp and sp (below): its angle is theirs
+    } else {
+      const float spread = std::acos(cs);
+      phi = psi() + (other ? -spread : spread);
     }
     known = true;
   } else {
@@ -708,7 +711,13 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   }
   const float vx = cx + length * (k00 * cp + k01 * sp);
   const float vy = cy + length * (k10 * cp + k11 * sp);
-  const float parentGoal = (std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
+  // Fully mixed, the parent's rotation turns the tip's direction v onto the target's t and the
+  // child's is phi: their cosines and sines are known.
+  const float dot = vx * tx + vy * ty, cross = vx * ty - vy * tx;
+  const float turn = std::sqrt(dot * dot + cross * cross);
+  const bool placed = mix == 1 && turn > 0;
+  const float parentGoal =
+      (placed ? std::atan2(cross, dot) : std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
   const float childFrom = child.arotation;
   parent.arotation = mixRotation(parent.arotation, parentGoal, mix);
   child.arotation = mixRotation(childFrom, phi * kRadDeg - child.ashearX, mix);
@@ -717,11 +726,7 @@ void Skeleton::applyIk(const IkConstraint& ik) {
     parent.ascaleX *= s;
     if (data.uniform) parent.ascaleY *= s;
   }
-  // Fully mixed, the parent's rotation turns the tip's direction v onto the target's t and the
-  // child's is phi: their cosines and sines are known.
-  const float dot = vx * tx + vy * ty, cross = vx * ty - vy * tx;
-  const float turn = std::sqrt(dot * dot + cross * cross);
-  if (mix == 1 && turn > 0) {
+  if (placed) {
     placeTurned(parent, *this, dot / turn, cross / turn);
     placeTurned(child, *this, cp, sp);
   } else {
