@@ -928,7 +928,32 @@ bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttach
   }
   moved = true;
   measure.world.clear();
-  const int n = computeWorldVertices(*this, slot, path, measure.world);
+  int n;
+  if (measure.placer >= 0 && path.weighted()) {
+    // Every vertex weighted to the placer alone: computeWorldVertices's sum of influences
+    // (0 plus the one), without finding each vertex's bones.
+    const Bone& b = _bones[static_cast<size_t>(measure.placer)];
+    const float a = b.a, bb = b.b, c = b.c, d = b.d, x = b.worldX, y = b.worldY;
+    n = path.vertexCount;
+    measure.world.resize(static_cast<size_t>(n) * 2);
+    float* o = measure.world.data();
+    const float* v = path.vertices.data();
+    const float* offsets = slot.deform.data();
+    const bool deformed =
+        !slot.deform.empty() && slot.deform.size() == static_cast<size_t>(path.deformLength());
+    for (int k = 0; k < n; ++k) {
+      float bx = v[k * 3], by = v[k * 3 + 1];
+      const float w = v[k * 3 + 2];
+      if (deformed) {
+        bx += offsets[k * 2];
+        by += offsets[k * 2 + 1];
+      }
+      o[k * 2] = 0.0f + (a * bx + bb * by + x) * w;
+      o[k * 2 + 1] = 0.0f + (c * bx + d * by + y) * w;
+    }
+  } else {
+    n = computeWorldVertices(*this, slot, path, measure.world);
+  }
   const int curves = path.closed ? n / 3 : n / 3 - 1;
   measure.curves.resize(static_cast<size_t>(std::max(curves, 0)) * kCurveCoefficients);
   for (int c = 0; c < curves; ++c)
