@@ -51,24 +51,27 @@ struct CurveTime {
   }
 };
 
+// The curve parameter where x reaches u, from the tabulated parameters: from the table one
+// Newton step; the bracketed search only if that is not yet exact (near a vertical tangent).
+[[gnu::always_inline]] inline float tabulatedParameter(const CurveTime& x, const float* table, float u) {
+  const float at = (u > 0 ? (u < 1 ? u : 1) : 0) * kCurveTableSteps;  // a NaN time reads entry 0
+  const int j = std::min(static_cast<int>(at), kCurveTableSteps - 1);
+  float s = table[j] + (table[j + 1] - table[j]) * (at - static_cast<float>(j));
+  const float d = x.slope(s);
+  if (d > 0) s = std::clamp(s - x.error(s, u) / d, 0.0f, 1.0f);
+  if (!(std::fabs(x.error(s, u)) <= 1e-6f)) s = x.solve(u, s);
+  return s;
+}
+
 // evaluateCurve, inlined where timelines sample their keys.
 [[gnu::always_inline]] inline float evaluate(const CurveSegment& curve, float t0, float v0, float t1,
                                              float v1, float time, const float* tables) {
   float s;
   if (tables && curve.table >= 0 && curve.type == CurveType::Bezier && t1 > t0) {
-    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters. From the
-    // tabulated parameter one Newton step; the bracketed search only if that is not yet exact
-    // (near a vertical tangent).
+    // The table starts with 1 / (t1 - t0) and x's coefficients, then the parameters.
     const float* header = tables + curve.table;
-    const CurveTime x{header[1], header[2], header[3]};
-    const float* table = header + kCurveTableHeader;
-    const float u = (time - t0) * header[0];
-    const float at = (u > 0 ? (u < 1 ? u : 1) : 0) * kCurveTableSteps;  // a NaN time reads entry 0
-    const int j = std::min(static_cast<int>(at), kCurveTableSteps - 1);
-    s = table[j] + (table[j + 1] - table[j]) * (at - static_cast<float>(j));
-    const float d = x.slope(s);
-    if (d > 0) s = std::clamp(s - x.error(s, u) / d, 0.0f, 1.0f);
-    if (!(std::fabs(x.error(s, u)) <= 1e-6f)) s = x.solve(u, s);
+    s = tabulatedParameter({header[1], header[2], header[3]}, header + kCurveTableHeader,
+                           (time - t0) * header[0]);
   } else {
     if (curve.type == CurveType::Stepped || t1 <= t0) return v0;
     const float inverseSpan = 1 / (t1 - t0);
@@ -79,6 +82,17 @@ struct CurveTime {
   const float d1 = 3 * (curve.cy1 - v0), d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
   const float d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
   return ((d3 * s + d2) * s + d1) * s + v0;
+}
+
+// The value at `time` of the span from the key at t0 with value v0 (the same numbers as
+// evaluate, with what the curve and keys give computed ahead). `parameters`: curveTables.
+[[gnu::always_inline]] inline float evaluateSpan(const CurveSpan& span, const float* parameters, float t0,
+                                                 float v0, float time) {
+  if (span.type == CurveType::Stepped) return v0;
+  const float u = (time - t0) * span.inverseSpan;
+  if (span.type == CurveType::Linear) return v0 + span.d1 * u;
+  const float s = tabulatedParameter({span.c1, span.c2, span.c3}, parameters + span.parameters, u);
+  return ((span.d3 * s + span.d2) * s + span.d1) * s + v0;
 }
 
 }  // namespace
@@ -132,25 +146,68 @@ int Timeline::keyBefore(float time) const {
   return lastKeyAtOrBefore(times, time);
 }
 
-bool CurveTimeline::sample(float time, float* out) const {
-  return sampleInline(time, out);
+void CurveTimeline::prepare() {
+  tabulateCurves(curves, valueCount, times, curveTables);
+  _spans.clear();
+  const size_t n = static_cast<size_t>(valueCount), keys = times.size();
+  if (values.size() != keys * n || curves.size() != keys * n) return;  // not a whole timeline
+  std::vector<CurveSpan> spans(curves.size());
+  for (size_t k = 0; k + 1 < keys; ++k) {
+    const float t0 = times[k], t1 = times[k + 1];
+    for (size_t i = 0; i < n; ++i) {
+      const size_t at = k * n + i;
+      const CurveSegment& curve = curves[at];
+      CurveSpan& span = spans[at];
+      if (curve.type == CurveType::Stepped || t1 <= t0) continue;
+      if (curve.type == CurveType::Bezier && curve.table < 0) return;  // times that do not compare
+      const float v0 = values[at], v1 = values[at + n];
+      span.type = curve.type;
+      span.inverseSpan = 1 / (t1 - t0);
+      if (curve.type == CurveType::Linear) {
+        span.d1 = v1 - v0;
+        continue;
+      }
+      const float* header = curveTables.data() + curve.table;
+      span.parameters = curve.table + kCurveTableHeader;
+      span.c1 = header[1];
+      span.c2 = header[2];
+      span.c3 = header[3];
+      span.d1 = 3 * (curve.cy1 - v0);
+      span.d2 = 3 * (v0 - 2 * curve.cy1 + curve.cy2);
+      span.d3 = v1 - v0 + 3 * (curve.cy1 - curve.cy2);
+    }
+  }
+  _spans = std::move(spans);
 }
 
+template <int Count>
 bool CurveTimeline::sampleInline(float time, float* out) const {
   const int k = lastKeyAtOrBefore(times, time);
   if (k < 0) return false;
-  const size_t n = static_cast<size_t>(valueCount), first = static_cast<size_t>(k) * n;
+  const size_t n = Count > 0 ? static_cast<size_t>(Count) : static_cast<size_t>(valueCount);
+  const size_t first = static_cast<size_t>(k) * n;
   const float* from = values.data() + first;  // then the next key's values
   if (static_cast<size_t>(k) + 1 >= times.size()) {
     for (size_t i = 0; i < n; ++i) out[i] = from[i];
     return true;
   }
   // (In locals: the stores to `out` could otherwise alias them.)
-  const float t0 = times[static_cast<size_t>(k)], t1 = times[static_cast<size_t>(k) + 1];
+  const float t0 = times[static_cast<size_t>(k)];
+  if (!_spans.empty()) {
+    const CurveSpan* span = _spans.data() + first;
+    const float* parameters = curveTables.data();
+    for (size_t i = 0; i < n; ++i) out[i] = evaluateSpan(span[i], parameters, t0, from[i], time);
+    return true;
+  }
+  const float t1 = times[static_cast<size_t>(k) + 1];
   const CurveSegment* segment = curves.data() + first;
   const float* tables = curveTables.data();
   for (size_t i = 0; i < n; ++i) out[i] = evaluate(segment[i], t0, from[i], t1, from[n + i], time, tables);
   return true;
+}
+
+bool CurveTimeline::sample(float time, float* out) const {
+  return sampleInline(time, out);
 }
 
 namespace {
@@ -191,9 +248,9 @@ const BoneKindInfo& boneKindInfo(BoneTimeline::Kind kind) {
 BoneTimeline::BoneTimeline(Kind kind, int bone)
     : CurveTimeline(boneKindInfo(kind).count), kind(kind), bone(bone) {}
 
-void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+void BoneTimeline::pose(Skeleton& skeleton, float time, float alpha) const {
   float v[2];
-  if (!sampleInline(time, v)) return;
+  if (!(valueCount == 1 ? sampleInline<1>(time, v) : sampleInline<2>(time, v))) return;
   Bone& b = skeleton.bones()[bone];
   const BoneData& s = b.data();
   if (kind == Kind::Rotate) {
@@ -213,6 +270,10 @@ void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, Eve
     const float target = ch.multiply ? s.*ch.setup * v[i] : s.*ch.setup + v[i];
     b.*ch.pose = lerp(b.*ch.pose, target, alpha);
   }
+}
+
+void BoneTimeline::apply(Skeleton& skeleton, float, float time, float alpha, EventSink*) const {
+  pose(skeleton, time, alpha);
 }
 
 void BoneTimeline::propertyIds(std::vector<uint64_t>& out) const {
@@ -384,6 +445,7 @@ Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> ti
   for (const auto& t : _timelines) {
     t->prepare();
     t->propertyIds(_properties);
+    _boneTimelines.push_back(dynamic_cast<const BoneTimeline*>(t.get()));
   }
   std::sort(_properties.begin(), _properties.end());
   _properties.erase(std::unique(_properties.begin(), _properties.end()), _properties.end());
@@ -398,7 +460,12 @@ void Animation::apply(Skeleton& skeleton, float lastTime, float time, bool loop,
   const float d = _duration;
   const bool wraps = loop && d > 0;
   const float poseTime = wraps ? std::fmod(time, d) : time;
-  for (const auto& t : _timelines) {
+  for (size_t i = 0; i < _timelines.size(); ++i) {
+    if (const BoneTimeline* bone = _boneTimelines[i]) {
+      bone->pose(skeleton, poseTime, alpha);
+      continue;
+    }
+    const Timeline* t = _timelines[i].get();
     if (t->firesEvents()) {
       if (!events) continue;
       if (!wraps) {

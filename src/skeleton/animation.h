@@ -119,6 +119,17 @@ class Timeline {
   bool _firesEvents = false;
 };
 
+// What evaluating one value between two keys needs, gathered in one place from the keys, the
+// curve and its parameter table when the timeline is prepared.
+struct CurveSpan {
+  CurveType type = CurveType::Stepped;  // also Stepped between keys at the same time
+  int32_t parameters = 0;  // Bézier: offset of the tabulated parameters in curveTables
+  float inverseSpan = 0;   // 1 / (t1 - t0)
+  float c1 = 0, c2 = 0, c3 = 0;  // Bézier: time in units of the span as c3 s³ + c2 s² + c1 s
+  // Bézier: value = ((d3 s + d2) s + d1) s + v0; linear: d1 = v1 - v0.
+  float d1 = 0, d2 = 0, d3 = 0;
+};
+
 // A timeline of `valueCount` numbers per key (values[key * valueCount + i]) with one curve per key
 // and value describing the way to the next key.
 class CurveTimeline : public Timeline {
@@ -126,7 +137,7 @@ class CurveTimeline : public Timeline {
   explicit CurveTimeline(int valueCount) : valueCount(valueCount) {}
   // Writes the values at `time` to out[0..valueCount); false before the first key.
   bool sample(float time, float* out) const;
-  void prepare() override { tabulateCurves(curves, valueCount, times, curveTables); }
+  void prepare() override;
 
   int valueCount;
   std::vector<float> values;
@@ -135,8 +146,14 @@ class CurveTimeline : public Timeline {
 
  protected:
   // sample, inlined into the bone timelines (most of a frame's timelines); defined in
-  // animation.cpp, for the timelines there.
+  // animation.cpp, for the timelines there. Count: the number of values when the caller knows
+  // it (0: valueCount).
+  template <int Count = 0>
   [[gnu::always_inline]] inline bool sampleInline(float time, float* out) const;
+
+ private:
+  // One per curve, built by prepare(); empty before.
+  std::vector<CurveSpan> _spans;
 };
 
 // rotate / translate(x|y) / scale(x|y) / shear(x|y) of one bone. Rotation, translation and shear
@@ -149,6 +166,11 @@ class BoneTimeline : public CurveTimeline {
   void propertyIds(std::vector<uint64_t>& out) const override;
   Kind kind;
   int bone;
+
+ private:
+  friend class Animation;
+  // apply, inlined where an animation applies its timelines (most of them are bone timelines).
+  [[gnu::always_inline]] inline void pose(Skeleton& skeleton, float time, float alpha) const;
 };
 
 // rgba / rgb / alpha of one slot, values 0..1. The two-colour kinds also key the slot's dark
@@ -251,6 +273,8 @@ class Animation {
  private:
   std::string _name;
   std::vector<std::unique_ptr<Timeline>> _timelines;
+  // Per timeline: the bone timeline it is, else null (applied without a virtual call).
+  std::vector<const BoneTimeline*> _boneTimelines;
   std::vector<uint64_t> _properties;  // sorted
   float _duration;
 };

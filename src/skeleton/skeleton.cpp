@@ -68,6 +68,10 @@ float sign(float v) {
 
 void Bone::updateWorldTransformFromApplied(const Skeleton& skeleton) {
   updateAppliedIfStale(skeleton);
+  placeFromApplied(skeleton);
+}
+
+void Bone::placeFromApplied(const Skeleton& skeleton) {
   if (!_parent || _data->inherit != Inherit::Normal || ashearX != 0 || ashearY != 0) {
     worldFromAppliedPose(skeleton);
     return;
@@ -397,7 +401,11 @@ void Skeleton::setSlotsToSetupPose() {
 }
 
 void Skeleton::updateWorldTransform() {
-  for (Bone& b : _bones) b.updateWorldTransform(*this);
+  // (The local pose becomes the applied one; the world transform follows from it here, inlined.)
+  for (Bone& b : _bones) {
+    b.copyLocalToApplied();
+    b.placeFromApplied(*this);
+  }
   for (const ConstraintStep& step : _data->constraintSteps()) {
     if (step.kind == ConstraintStep::Kind::Ik) {
       const IkConstraint& c = _ik[static_cast<size_t>(step.index)];
@@ -437,6 +445,20 @@ void turnWorld(Bone& bone, float degrees) {
   turnWorld(bone, std::cos(degrees * kDegRad), std::sin(degrees * kDegRad));
 }
 
+// Bone::updateWorldTransformFromApplied when a solver knows the cosine and sine of the bone's
+// applied rotation (plus its x shear): a bone without shear that takes its parent's transform in
+// full is placed without working them out again from the angle.
+[[gnu::always_inline]] inline void placeTurned(Bone& bone, const Skeleton& skeleton, float cs, float sn) {
+  const Bone* parent = bone.parent();
+  if (!parent || bone.data().inherit != Inherit::Normal || bone.ashearX != 0 || bone.ashearY != 0 ||
+      bone.appliedStale()) {
+    bone.updateWorldTransformFromApplied(skeleton);
+    return;
+  }
+  const float sx = bone.ascaleX, sy = bone.ascaleY;
+  placeInParent(bone, *parent, cs * sx, -sn * sy, sn * sx, cs * sy, bone.ax, bone.ay);
+}
+
 // Blends an applied rotation from `from` towards `to` by mix, the short way round.
 float mixRotation(float from, float to, float mix) {
   return from + wrapDegrees(to - from) * mix;
@@ -444,9 +466,18 @@ float mixRotation(float from, float to, float mix) {
 
 // A bone's rotation frame F (Bone::rotationFrame) maps the space its rotation turns in to world
 // space. Writes F^-1 * (wx - bone origin, wy - bone origin); false when F is singular.
-bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy, float& fx, float& fy) {
+[[gnu::always_inline]] inline bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy,
+                                                   float& fx, float& fy) {
   float fa, fb, fc, fd;
-  bone.rotationFrame(skeleton, fa, fb, fc, fd);
+  if (const Bone* parent = bone.parent(); parent && bone.data().inherit == Inherit::Normal) {
+    // (Bone::rotationFrame for most bones: the parent's matrix.)
+    fa = parent->a;
+    fb = parent->b;
+    fc = parent->c;
+    fd = parent->d;
+  } else {
+    bone.rotationFrame(skeleton, fa, fb, fc, fd);
+  }
   const float det = fa * fd - fb * fc;
   if (!(std::fabs(det) > 1e-12f)) return false;
   const float dx = wx - bone.worldX, dy = wy - bone.worldY;
@@ -551,7 +582,12 @@ void Skeleton::applyIk(const IkConstraint& ik) {
       bone.ascaleX *= s;
       if (data.uniform) bone.ascaleY *= s;
     }
-    bone.updateWorldTransformFromApplied(*this);
+    if (mix == 1 && dist > 0 && bone.ascaleX >= 0) {
+      // The rotation points the bone's x axis at the target: its cosine and sine are known.
+      placeTurned(bone, *this, tx / dist, ty / dist);
+    } else {
+      bone.updateWorldTransformFromApplied(*this);
+    }
     return;
   }
 
@@ -587,13 +623,12 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   if (std::fabs(length) < 1e-6f || h.h0 < 1e-8f) return;
 
   // Farthest and nearest reach of the tip from the parent's origin.
+  // (Circular: farthest at psi and nearest half a turn on; psi is found when it is needed.)
   float farPhi = 0, nearPhi = 0, reach, nearest;
   const bool circular = h.circular();
   const float amplitude = std::hypot(h.b, h.g);  // circular: h = h0 + amplitude cos(phi - psi)
-  const float psi = std::atan2(h.g, h.b);
+  const auto psi = [&] { return std::atan2(h.g, h.b); };
   if (circular) {
-    farPhi = psi;
-    nearPhi = psi + std::numbers::pi_v<float>;
     reach = std::sqrt(h.h0 + amplitude);
     nearest = std::sqrt(std::max(0.0f, h.h0 - amplitude));
   } else {
@@ -623,21 +658,25 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   float phi, cp = 0, sp = 0;  // cp, sp: cosine and sine of phi when already known
   bool known = false;
   if (d >= reach) {
-    phi = farPhi;
+    phi = circular ? psi() : farPhi;
   } else if (d <= nearest) {
-    phi = nearPhi;
+    phi = circular ? psi() + std::numbers::pi_v<float> : nearPhi;
   } else if (circular) {
     // phi = psi ± spread: cosines and sines by the angle sum, without more trigonometry.
     const float cs = std::clamp((d2 - h.h0) / amplitude, -1.0f, 1.0f), sn = std::sqrt(1 - cs * cs);
     const float cosPsi = h.b / amplitude, sinPsi = h.g / amplitude;
-    const float spread = std::acos(cs);
-    phi = psi + spread;
     cp = cosPsi * cs - sinPsi * sn;
     sp = sinPsi * cs + cosPsi * sn;
-    if ((bendSide(cp, sp) < 0) != (ik.bendDirection < 0)) {
-      phi = psi - spread;
+    const bool other = (bendSide(cp, sp) < 0) != (ik.bendDirection < 0);
+    if (other) {
       cp = cosPsi * cs + sinPsi * sn;
       sp = sinPsi * cs - cosPsi * sn;
+    }
+    if (mix == 1) {
+      phi = std::atan2(sp, cp);  // the child is placed from cp and sp (below): its angle is theirs
+    } else {
+      const float spread = std::acos(cs);
+      phi = psi() + (other ? -spread : spread);
     }
     known = true;
   } else {
@@ -672,7 +711,13 @@ void Skeleton::applyIk(const IkConstraint& ik) {
   }
   const float vx = cx + length * (k00 * cp + k01 * sp);
   const float vy = cy + length * (k10 * cp + k11 * sp);
-  const float parentGoal = (std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
+  // Fully mixed, the parent's rotation turns the tip's direction v onto the target's t and the
+  // child's is phi: their cosines and sines are known.
+  const float dot = vx * tx + vy * ty, cross = vx * ty - vy * tx;
+  const float turn = std::sqrt(dot * dot + cross * cross);
+  const bool placed = mix == 1 && turn > 0;
+  const float parentGoal =
+      (placed ? std::atan2(cross, dot) : std::atan2(ty, tx) - std::atan2(vy, vx)) * kRadDeg;
   const float childFrom = child.arotation;
   parent.arotation = mixRotation(parent.arotation, parentGoal, mix);
   child.arotation = mixRotation(childFrom, phi * kRadDeg - child.ashearX, mix);
@@ -681,8 +726,13 @@ void Skeleton::applyIk(const IkConstraint& ik) {
     parent.ascaleX *= s;
     if (data.uniform) parent.ascaleY *= s;
   }
-  parent.updateWorldTransformFromApplied(*this);
-  child.updateWorldTransformFromApplied(*this);
+  if (placed) {
+    placeTurned(parent, *this, dot / turn, cross / turn);
+    placeTurned(child, *this, cp, sp);
+  } else {
+    parent.updateWorldTransformFromApplied(*this);
+    child.updateWorldTransformFromApplied(*this);
+  }
   if (child.data().inherit != Inherit::Normal) {
     // The solution above takes the child's axes from the parent's; one that keeps less of
     // them is aimed at the target from where the parent put it, in its own rotation frame.
@@ -784,7 +834,7 @@ constexpr int kCurveChords = 10;
 // B(t) = ((k3 t + k2) t + k1) t + k0 per axis, eight numbers per curve (x then y for k0..k3).
 constexpr int kCurveCoefficients = 8;
 
-void curveCoefficients(const float* w, int n, int c, float* out) {
+[[gnu::always_inline]] inline void curveCoefficients(const float* w, int n, int c, float* out) {
   const int i = 3 * c + 1;
   const float *p0 = w + static_cast<ptrdiff_t>(i) * 2, *p1 = p0 + 2, *p2 = p0 + 4, *p3 = p0 + 6;
   if (i + 3 >= n) {  // the last curve of a closed path
@@ -846,6 +896,75 @@ void normalize(float& x, float& y) {
 
 }  // namespace
 
+bool Skeleton::posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved,
+                        bool& reshaped) {
+  moved = false;
+  reshaped = measure.posed != &path || measure.deform != slot.deform;
+  if (measure.placerOf != &path) {
+    // The bone that places every vertex: the slot's bone, or the one bone every vertex of a
+    // weighted path is weighted to.
+    measure.placerOf = &path;
+    measure.placer = slot.data().bone;
+    if (path.weighted()) {
+      const std::vector<int>& bones = path.bones;
+      const size_t n = static_cast<size_t>(path.vertexCount);
+      measure.placer = bones.size() == n * 2 && n > 0 ? bones[1] : -1;
+      for (size_t k = 0; k < n && measure.placer >= 0; ++k) {
+        if (bones[k * 2] != 1 || bones[k * 2 + 1] != measure.placer) measure.placer = -1;
+      }
+    }
+  }
+  float pose[6] = {};
+  if (measure.placer >= 0) {
+    const Bone& b = _bones[static_cast<size_t>(measure.placer)];
+    pose[0] = b.a;
+    pose[1] = b.b;
+    pose[2] = b.c;
+    pose[3] = b.d;
+    pose[4] = b.worldX;
+    pose[5] = b.worldY;
+    // (A NaN in the pose never compares equal, so such a path is posed every frame.)
+    if (!reshaped && std::equal(pose, pose + 6, measure.pose)) return !measure.curves.empty();
+  }
+  moved = true;
+  measure.world.clear();
+  int n;
+  if (measure.placer >= 0 && path.weighted()) {
+    // Every vertex weighted to the placer alone: computeWorldVertices's sum of influences
+    // (0 plus the one), without finding each vertex's bones.
+    const Bone& b = _bones[static_cast<size_t>(measure.placer)];
+    const float a = b.a, bb = b.b, c = b.c, d = b.d, x = b.worldX, y = b.worldY;
+    n = path.vertexCount;
+    measure.world.resize(static_cast<size_t>(n) * 2);
+    float* o = measure.world.data();
+    const float* v = path.vertices.data();
+    const float* offsets = slot.deform.data();
+    const bool deformed =
+        !slot.deform.empty() && slot.deform.size() == static_cast<size_t>(path.deformLength());
+    for (int k = 0; k < n; ++k) {
+      float bx = v[k * 3], by = v[k * 3 + 1];
+      const float w = v[k * 3 + 2];
+      if (deformed) {
+        bx += offsets[k * 2];
+        by += offsets[k * 2 + 1];
+      }
+      o[k * 2] = 0.0f + (a * bx + bb * by + x) * w;
+      o[k * 2 + 1] = 0.0f + (c * bx + d * by + y) * w;
+    }
+  } else {
+    n = computeWorldVertices(*this, slot, path, measure.world);
+  }
+  const int curves = path.closed ? n / 3 : n / 3 - 1;
+  measure.curves.resize(static_cast<size_t>(std::max(curves, 0)) * kCurveCoefficients);
+  for (int c = 0; c < curves; ++c)
+    curveCoefficients(measure.world.data(), n, c,
+                      measure.curves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients);
+  measure.posed = &path;
+  std::copy(pose, pose + 6, measure.pose);
+  if (reshaped) measure.deform.assign(slot.deform.begin(), slot.deform.end());
+  return curves >= 1;
+}
+
 const Bone* Skeleton::carriedShape(const Slot& slot, const PathAttachment& path,
                                    std::vector<float>& shape) const {
   const size_t n = static_cast<size_t>(path.vertexCount);
@@ -885,12 +1004,15 @@ const Bone* Skeleton::carriedShape(const Slot& slot, const PathAttachment& path,
 }
 
 void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int n,
-                             int curves) {
+                             int curves, bool reshaped) {
   // Lengths do not change when the whole path moves, or turns with the bone that carries it:
   // measure the shape relative to its first vertex (in that bone's space), and only when that
-  // differs from the last frame's.
+  // differs from the last frame's. A carried shape depends on the attachment and its deform
+  // alone: while they stay, it is the shape measured last.
   const size_t floats = static_cast<size_t>(n) * 2;
-  const Bone* carrier = carriedShape(slot, path, _pathShape);
+  const bool kept = !reshaped && measure.carried && measure.curveLengths.size() == static_cast<size_t>(curves);
+  const Bone* carrier =
+      kept ? &_bones[static_cast<size_t>(measure.carrier)] : carriedShape(slot, path, _pathShape);
   // The carrier's matrix M = R K, with R a rotation and K = (r0 r1; 0 r2) what M does besides
   // turning, lengthens the shape's chords as M does.
   float axes[3] = {};
@@ -906,12 +1028,12 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
     }
   }
   if (!carrier) {
-    const float* w = _pathWorld.data();
+    const float* w = measure.world.data();
     _pathShape.resize(floats);
     for (size_t i = 0; i < floats; ++i) _pathShape[i] = w[i] - w[i & 1];
   }
-  bool same = measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
-              measure.curveLengths.size() == static_cast<size_t>(curves);
+  bool same = (kept && carrier) || (measure.carried == (carrier != nullptr) && measure.shape == _pathShape &&
+                                    measure.curveLengths.size() == static_cast<size_t>(curves));
   if (same && carrier) {
     // The axes of a bone that turns differ from frame to frame by float rounding; lengths that
     // differ by as little are the same lengths.
@@ -920,14 +1042,16 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
     for (int i = 0; i < 3; ++i) same = same && std::fabs(axes[i] - m[i]) <= tolerance;
   }
   if (same) return;
-  measure.shape.assign(_pathShape.begin(), _pathShape.end());
+  if (!(kept && carrier)) measure.shape.assign(_pathShape.begin(), _pathShape.end());
   measure.carried = carrier != nullptr;
+  measure.carrier = carrier ? static_cast<int>(carrier - _bones.data()) : -1;
   std::copy(axes, axes + 3, measure.axes);
   measure.curveLengths.resize(static_cast<size_t>(curves));
   measure.chords.resize(static_cast<size_t>(curves) * kCurveChords);
   // The shape as the carrier's axes stretch it (without turning it).
   const float* v = measure.shape.data();
   if (carrier) {
+    _pathShape.resize(floats);
     for (size_t i = 0; i < floats; i += 2) {
       _pathShape[i] = axes[0] * v[i] + axes[1] * v[i + 1];
       _pathShape[i + 1] = axes[2] * v[i + 1];
@@ -969,11 +1093,11 @@ float lapDistance(float s, float total) {
 
 }  // namespace
 
-Skeleton::PathSample Skeleton::beyondPath(float s, float total) const {
+Skeleton::PathSample Skeleton::beyondPath(const std::vector<float>& world, float s, float total) {
   // Before the start the path goes on straight from its first point away from the handle after
   // it, reversed; past the end straight on from its last point's handle before it.
-  const float* w = _pathWorld.data();
-  const int n = static_cast<int>(_pathWorld.size() / 2);
+  const float* w = world.data();
+  const int n = static_cast<int>(world.size() / 2);
   const int from = s < 0 ? 2 : n - 3, to = s < 0 ? 1 : n - 2;
   const float* p = w + static_cast<ptrdiff_t>(to) * 2;
   float dx = s < 0 ? w[from * 2] - p[0] : p[0] - w[from * 2];
@@ -998,7 +1122,7 @@ void Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure
     if (path.closed) {
       if (!(s >= 0 && s < total)) s = lapDistance(s, total);
     } else if (s < 0 || s > total) {
-      out = beyondPath(s, total);
+      out = beyondPath(measure.world, s, total);
       continue;
     }
     // The curve holding s: the first whose end lies at or past it.
@@ -1023,7 +1147,7 @@ void Skeleton::samplePath(const PathAttachment& path, const PathMeasure& measure
       const float chord = chords[k] - from;
       t = (static_cast<float>(k) + (chord > 0 ? (local - from) / chord : 0)) * (1.0f / kCurveChords);
     }
-    const CurvePoint p = curvePoint(_pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
+    const CurvePoint p = curvePoint(measure.curves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients,
                                     std::clamp(t, 0.0f, 1.0f), tangent);
     out = {p.x, p.y, p.dx, p.dy};
     if (tangent) normalize(out.dirX, out.dirY);
@@ -1040,20 +1164,17 @@ void Skeleton::applyPath(const PathConstraint& pc) {
 
   // The posed path: world vertices, and the length up to the end of each curve, measured along
   // the posed curves (constant speed) or taken from the setup pose.
-  _pathWorld.clear();
-  const int n = computeWorldVertices(*this, slot, path, _pathWorld);
-  const int curves = path.closed ? n / 3 : n / 3 - 1;
-  if (curves < 1) return;
-  _pathCurves.resize(static_cast<size_t>(curves) * kCurveCoefficients);
-  for (int c = 0; c < curves; ++c)
-    curveCoefficients(_pathWorld.data(), n, c,
-                      _pathCurves.data() + static_cast<ptrdiff_t>(c) * kCurveCoefficients);
+  PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
+  bool moved, reshaped;
+  if (!posePath(measure, slot, path, moved, reshaped)) return;
+  const int n = static_cast<int>(measure.world.size() / 2);
+  const int curves = static_cast<int>(measure.curves.size() / kCurveCoefficients);
   // Lengths given in skeleton units (fixed positions and spacings, setup curve lengths) become
   // world units with the skeleton's scale, so that scaling a skeleton scales its pose.
   const float units = std::sqrt(std::fabs(scaleX * scaleY));
-  PathMeasure& measure = _pathMeasures[static_cast<size_t>(&pc - _path.data())];
   if (path.constantSpeed) {
-    measureCurves(measure, slot, path, n, curves);
+    // (Lengths measured for the same world vertices hold.)
+    if (moved) measureCurves(measure, slot, path, n, curves, reshaped);
   } else {
     measure.shape.clear();
     measure.curveLengths.resize(static_cast<size_t>(curves));

@@ -35,14 +35,7 @@ class Bone {
   // must be up to date) and the skeleton's position and scale; the applied pose becomes a copy
   // of the local pose.
   void updateWorldTransform(const Skeleton& skeleton) {
-    _appliedStale = false;
-    ax = x;
-    ay = y;
-    arotation = rotation;
-    ascaleX = scaleX;
-    ascaleY = scaleY;
-    ashearX = shearX;
-    ashearY = shearY;
+    copyLocalToApplied();
     updateWorldTransformFromApplied(skeleton);
   }
   // The same from the applied pose (the local pose as constraints changed it).
@@ -76,6 +69,19 @@ class Bone {
   void rotationFrame(const Skeleton& skeleton, float& fa, float& fb, float& fc, float& fd) const;
 
  private:
+  friend class Skeleton;
+  void copyLocalToApplied() {
+    _appliedStale = false;
+    ax = x;
+    ay = y;
+    arotation = rotation;
+    ascaleX = scaleX;
+    ascaleY = scaleY;
+    ashearX = shearX;
+    ashearY = shearY;
+  }
+  // updateWorldTransformFromApplied once the applied pose is current.
+  [[gnu::always_inline]] inline void placeFromApplied(const Skeleton& skeleton);
   // updateWorldTransformFromApplied in every inheritance mode, once the applied pose is current.
   void worldFromAppliedPose(const Skeleton& skeleton);
 
@@ -225,27 +231,44 @@ class Skeleton {
   // space of the one bone that carries them all, with that bone's axes without their rotation
   // (`axes`, see carriedShape), so that a path that only moves and turns with its bone keeps its
   // lengths; or, when several bones carry it (`carried` false), in world space.
+  //
+  // With it the posed path: its world vertices and each curve's polynomial, posed from the
+  // attachment `posed` with the deform `deform`. When one bone alone places every vertex
+  // (`placer`, found once per attachment), the path is posed anew only when that bone's world
+  // transform (`pose`), the attachment or its deform differ from the frame it was posed for.
   struct PathMeasure {
     std::vector<float> shape, curveLengths, chords;
     bool carried = false;
+    int carrier = -1;  // the bone index of the carrier, when carried
     float axes[3] = {};
+    std::vector<float> world, curves;
+    const PathAttachment* placerOf = nullptr;  // the attachment `placer` was found for
+    int placer = -1;                           // bone index, -1 = none
+    const PathAttachment* posed = nullptr;     // null = not posed yet
+    float pose[6] = {};
+    std::vector<float> deform;
   };
-  // Measures the curves of the path whose world vertices are in _pathWorld unless its shape is
-  // unchanged.
+  // Poses the path shown in `slot` into measure.world and measure.curves unless it lies where it
+  // lay in the last frame (then `moved` is false; `reshaped`: the attachment or its deform
+  // changed); false when it has no curve.
+  bool posePath(PathMeasure& measure, const Slot& slot, const PathAttachment& path, bool& moved,
+                bool& reshaped);
+  // Measures the curves of the path whose world vertices are in measure.world unless its shape is
+  // unchanged (when not `reshaped`, a carried shape is the one measured last).
   void measureCurves(PathMeasure& measure, const Slot& slot, const PathAttachment& path, int vertexCount,
-                     int curves);
+                     int curves, bool reshaped);
   // The bone that alone carries every vertex of the path (the slot's bone when it is not
   // weighted, else the bone that every vertex is weighted to in full), with the path's vertices
   // (deformed) in that bone's space relative to the first one in `shape`; null when there is none.
   const Bone* carriedShape(const Slot& slot, const PathAttachment& path, std::vector<float>& shape) const;
   // The points at the first `samples` distances of _pathDistances along the path whose world
-  // vertices (_pathWorld) and lengths applyPath has just measured, into _pathSamples; open paths
+  // vertices, curves and lengths applyPath has just measured, into _pathSamples; open paths
   // go on straight past their ends, closed ones wrap. Directions are left at (1, 0) except with
   // `tangents`, at the first point and at a point at the same distance as the one before.
   void samplePath(const PathAttachment& path, const PathMeasure& measure, size_t samples, bool tangents);
   // The point at distance s before the start (s < 0) or past the end (s > total) of the open
-  // path in _pathWorld.
-  PathSample beyondPath(float s, float total) const;
+  // path whose world vertices are `world`.
+  static PathSample beyondPath(const std::vector<float>& world, float s, float total);
 
   std::shared_ptr<const SkeletonData> _data;
   std::vector<Bone> _bones;
@@ -256,9 +279,9 @@ class Skeleton {
   std::vector<TransformConstraint> _transform;
   std::vector<PathConstraint> _path;
   // Scratch space of the path constraints, kept between frames so that a frame allocates
-  // nothing: world vertices, each curve's polynomial, the bones' world lengths, their distances
-  // along the path and the path's points there, and the shape of a path being measured.
-  std::vector<float> _pathWorld, _pathCurves, _pathBoneLengths, _pathDistances, _pathShape;
+  // nothing: the bones' world lengths, their distances along the path and the path's points
+  // there, and the shape of a path being measured.
+  std::vector<float> _pathBoneLengths, _pathDistances, _pathShape;
   std::vector<PathSample> _pathSamples;
   std::vector<PathMeasure> _pathMeasures;  // per path constraint
   const Skin* _skin = nullptr;

@@ -367,6 +367,75 @@ TEST(PathConstraintTest, RemeasuresWhenTheCarrierStretches) {
   }
 }
 
+// A path is posed anew whenever what places it changed since the frame before: the bone every
+// vertex is weighted to (not the slot's), the slot's bone, the attachment shown or its deform.
+// After every step the long-lived skeleton places the rail's bones as a new one does.
+TEST(PathConstraintTest, PosesAnewWhatMovedIt) {
+  std::string fixed, weighted;
+  const float x[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
+  const float y[9] = {0, 0, 0, 0, 0, 6.666667f, 13.333333f, 20, 26.666667f};
+  for (int i = 0; i < 9; ++i) {
+    const std::string px = std::to_string(x[i]), py = std::to_string(y[i]);
+    fixed += (i ? "," : "") + px + "," + py;
+    weighted += (i ? "," : "") + std::string("1,1,") + px + "," + py + ",1";
+  }
+  const auto data = SkeletonData::parse(
+      R"({"bones":[{"name":"root"},{"name":"carrier","parent":"root"},
+      {"name":"b0","parent":"root","length":5},{"name":"b1","parent":"b0","x":5,"length":5},
+      {"name":"b2","parent":"b1","x":5,"length":5}],
+      "slots":[{"name":"track","bone":"root","attachment":"fixed"}],
+      "path":[{"name":"rail","bones":["b0","b1","b2"],"target":"track","position":0.075,"spacing":6}],
+      "skins":[{"name":"default","attachments":{"track":{
+        "fixed":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
+          fixed + R"(]},
+        "weighted":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
+          weighted + R"(]},
+        "loop":{"type":"path","closed":true,"lengths":[20,40,60,80],"vertexCount":12,
+          "vertices":[0,6.666667,0,0,6.666667,0,13.333333,0,20,0,20,6.666667,
+                      20,13.333333,20,20,13.333333,20,6.666667,20,0,20,0,13.333333]}}}}]})",
+      "placed.json", nullptr);
+  std::vector<float> stretch(18, 0.0f);
+  for (size_t i = 0; i < 9; ++i) stretch[i * 2] = x[i];
+  const struct {
+    const char* name;
+    const char* attachment;
+    float skeletonX, carrierRotation;
+    bool deformed;
+  } steps[] = {{"setup", "fixed", 0, 0, false},
+               {"the same", "fixed", 0, 0, false},
+               {"slot's bone moved", "fixed", 5, 0, false},
+               {"other attachment", "weighted", 5, 0, false},
+               {"weighted-to bone turned", "weighted", 5, 90, false},
+               {"deformed", "weighted", 5, 90, true},
+               {"deform gone", "weighted", 5, 90, false},
+               {"closed attachment", "loop", 5, 90, false},
+               {"back", "fixed", 0, 0, false}};
+  Skeleton skeleton(data);
+  const auto pose = [&](Skeleton& s, const auto& step) {
+    Slot& track = *s.findSlot("track");
+    const int name = data->findAttachmentName(step.attachment);
+    s.setBonesToSetupPose();
+    track.setAttachment(s.getAttachment(track.data().index, name), name);
+    track.deform = step.deformed ? stretch : std::vector<float>();
+    s.x = step.skeletonX;
+    s.findBone("carrier")->rotation = step.carrierRotation;
+    s.updateWorldTransform();
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    pose(skeleton, step);
+    Skeleton fresh(data);
+    pose(fresh, step);
+    for (const char* bone : {"b0", "b1", "b2"}) {
+      SCOPED_TRACE(bone);
+      const Bone &a = *skeleton.findBone(bone), &b = *fresh.findBone(bone);
+      EXPECT_NEAR(a.worldX, b.worldX, 1e-5f);
+      EXPECT_NEAR(a.worldY, b.worldY, 1e-5f);
+      EXPECT_NEAR(a.worldRotationX(), b.worldRotationX(), 1e-4f);
+    }
+  }
+}
+
 // At 0.5 s "slide" has the position at 0.2 (distance 8: bones at 8, 19, 30) and the rotate mix
 // at 0, so the bones move along the path without turning.
 TEST(PathConstraintTest, Timelines) {
