@@ -115,7 +115,8 @@ void FluzzPartComponent::preparePicture() {
 
 double FluzzPartComponent::preparedMove() const {
   if (!_prepared.made) return 0;
-  if (!_shown.made || !_prepared.list.sameButPositions(_shown.list)) return std::numeric_limits<double>::infinity();
+  if (!_shown.made || !_prepared.list.sameButPositions(_shown.list))
+    return std::numeric_limits<double>::infinity();
   const QTransform &was = _shown.placement, &now = _prepared.placement;
   const std::vector<float>&a = _shown.list.positions, &b = _prepared.list.positions;
   double most = 0;

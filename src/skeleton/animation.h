@@ -123,9 +123,9 @@ class Timeline {
 // curve and its parameter table when the timeline is prepared.
 struct CurveSpan {
   CurveType type = CurveType::Stepped;  // also Stepped between keys at the same time
-  int32_t parameters = 0;  // Bézier: offset of the tabulated parameters in curveTables
-  float inverseSpan = 0;   // 1 / (t1 - t0)
-  float c1 = 0, c2 = 0, c3 = 0;  // Bézier: time in units of the span as c3 s³ + c2 s² + c1 s
+  int32_t parameters = 0;               // Bézier: offset of the tabulated parameters in curveTables
+  float inverseSpan = 0;                // 1 / (t1 - t0)
+  float c1 = 0, c2 = 0, c3 = 0;         // Bézier: time in units of the span as c3 s³ + c2 s² + c1 s
   // Bézier: value = ((d3 s + d2) s + d1) s + v0; linear: d1 = v1 - v0.
   float d1 = 0, d2 = 0, d3 = 0;
 };

@@ -280,8 +280,9 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
   if (bounds.empty()) return 0;
   // Every pixel the list fills lies in its box on the device: the clip is cut to it, so that the
   // fills of a small part do not go through the many rectangles of a whole frame's repaint.
-  const QRect box =
-      base.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect().adjusted(-2, -2, 2, 2);
+  const QRect box = base.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height))
+                        .toAlignedRect()
+                        .adjusted(-2, -2, 2, 2);
   const DeviceClip& frame = deviceClip(painter, target);
   // In bands from top to bottom, only those of the bands the box spans need be looked at.
   auto from = frame.rects.begin();

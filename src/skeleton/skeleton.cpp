@@ -466,8 +466,8 @@ float mixRotation(float from, float to, float mix) {
 
 // A bone's rotation frame F (Bone::rotationFrame) maps the space its rotation turns in to world
 // space. Writes F^-1 * (wx - bone origin, wy - bone origin); false when F is singular.
-[[gnu::always_inline]] inline bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx, float wy,
-                                                   float& fx, float& fy) {
+[[gnu::always_inline]] inline bool toRotationFrame(const Bone& bone, const Skeleton& skeleton, float wx,
+                                                   float wy, float& fx, float& fy) {
   float fa, fb, fc, fd;
   if (const Bone* parent = bone.parent(); parent && bone.data().inherit == Inherit::Normal) {
     // (Bone::rotationFrame for most bones: the parent's matrix.)
@@ -1010,7 +1010,8 @@ void Skeleton::measureCurves(PathMeasure& measure, const Slot& slot, const PathA
   // differs from the last frame's. A carried shape depends on the attachment and its deform
   // alone: while they stay, it is the shape measured last.
   const size_t floats = static_cast<size_t>(n) * 2;
-  const bool kept = !reshaped && measure.carried && measure.curveLengths.size() == static_cast<size_t>(curves);
+  const bool kept =
+      !reshaped && measure.carried && measure.curveLengths.size() == static_cast<size_t>(curves);
   const Bone* carrier =
       kept ? &_bones[static_cast<size_t>(measure.carrier)] : carriedShape(slot, path, _pathShape);
   // The carrier's matrix M = R K, with R a rotation and K = (r0 r1; 0 r2) what M does besides

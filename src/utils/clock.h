@@ -28,7 +28,9 @@ class SystemClock : public Clock {
 
 class ManualClock : public Clock {
  public:
-  explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0))) { set(std::move(start)); }
+  explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0))) {
+    set(std::move(start));
+  }
   QDateTime now() const override { return _now; }
   // Kept with the date: a local date reads the time zone to answer it.
   qint64 nowMs() const override { return _ms; }

@@ -10,6 +10,8 @@
 // 3, 14, 25, i.e. (3, 0), (14, 0) and (20, 5).
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,36 @@ TEST(PathConstraintTest, MixAndMirror) {
   skeleton.findPathConstraint("rail")->data = &skeleton.data().pathConstraints()[0];
 }
 
+// The track of path.json, (0, 0) → (20, 0) → (20, 20), as its 9 path vertices: each point with
+// the handles before and after it, at thirds.
+constexpr float kTrackX[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
+constexpr float kTrackY[9] = {0, 0, 0, 0, 0, 6.666667f, 13.333333f, 20, 26.666667f};
+
+// The track's vertices, each point ("x,y") written by `vertex` (with its bone weights).
+std::string railTrack(const std::function<std::string(const std::string&)>& vertex) {
+  std::string out;
+  for (int i = 0; i < 9; ++i) {
+    out += (i ? "," : "") + vertex(std::to_string(kTrackX[i]) + "," + std::to_string(kTrackY[i]));
+  }
+  return out;
+}
+
+// The rail of b0 > b1 > b2 (length 5 each) along slot "track" on `slotBone`, which shows
+// `attachment` of `attachments` (the slot's skin entries, JSON members); bone "carrier" beside.
+std::shared_ptr<const SkeletonData> railSkeleton(const std::string& slotBone, const std::string& attachment,
+                                                 const std::string& attachments,
+                                                 const std::string& fileName) {
+  return SkeletonData::parse(R"({"bones":[{"name":"root"},{"name":"carrier","parent":"root"},
+      {"name":"b0","parent":"root","length":5},{"name":"b1","parent":"b0","x":5,"length":5},
+      {"name":"b2","parent":"b1","x":5,"length":5}],
+      "slots":[{"name":"track","bone":")" +
+                                 slotBone + R"(","attachment":")" + attachment + R"("}],
+      "path":[{"name":"rail","bones":["b0","b1","b2"],"target":"track","position":0.075,"spacing":6}],
+      "skins":[{"name":"default","attachments":{"track":{)" +
+                                 attachments + "}}}]}",
+                             fileName, nullptr);
+}
+
 // The lengths measured on one frame serve the next only while the path keeps its shape: moved,
 // it places the bones as before (moved); stretched by a deform to (0, 0) → (40, 0) → (40, 20),
 // 60 long, b0 goes to 0.075 × 60 = 4.5, and back at 3 when the deform is gone.
@@ -269,8 +301,7 @@ TEST(PathConstraintTest, RemeasuresOnlyAChangedShape) {
   Skeleton skeleton(test::loadFixture("path.json"));
   Slot& track = *skeleton.findSlot("track");
   std::vector<float> stretch(18, 0.0f);
-  const float x[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
-  for (int i = 0; i < 9; ++i) stretch[static_cast<size_t>(i) * 2] = x[i];  // every x doubled
+  for (int i = 0; i < 9; ++i) stretch[static_cast<size_t>(i) * 2] = kTrackX[i];  // every x doubled
   const struct {
     const char* name;
     float skeletonX;
@@ -300,32 +331,20 @@ TEST(PathConstraintTest, RemeasuresOnlyAChangedShape) {
 // doubled by a deform) the track is 60 long and the bones at 4.5, 15.5 and 26.5 along its first
 // curve.
 TEST(PathConstraintTest, RemeasuresWhenTheCarrierStretches) {
-  const float x[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
-  const float y[9] = {0, 0, 0, 0, 0, 6.666667f, 13.333333f, 20, 26.666667f};
-  std::string fixed, weighted, halves;
-  for (int i = 0; i < 9; ++i) {
-    const std::string px = std::to_string(x[i]), py = std::to_string(y[i]);
-    fixed += (i ? "," : "") + px + "," + py;
-    weighted += (i ? "," : "") + std::string("1,1,") + px + "," + py + ",1";
-    halves += (i ? "," : "") + std::string("2,1,") + px + "," + py + ",0.5,1," + px + "," + py + ",0.5";
-  }
+  const std::string fixed = railTrack([](const std::string& p) { return p; });
+  const std::string weighted = railTrack([](const std::string& p) { return "1,1," + p + ",1"; });
+  const std::string halves =
+      railTrack([](const std::string& p) { return "2,1," + p + ",0.5,1," + p + ",0.5"; });
   // The skeleton shows `attachment` from the start (its first pose is measured from scratch).
   const auto load = [&](const std::string& attachment) {
-    return SkeletonData::parse(
-        R"({"bones":[{"name":"root"},{"name":"carrier","parent":"root"},
-      {"name":"b0","parent":"root","length":5},{"name":"b1","parent":"b0","x":5,"length":5},
-      {"name":"b2","parent":"b1","x":5,"length":5}],
-      "slots":[{"name":"track","bone":"carrier","attachment":")" +
-            attachment + R"("}],
-      "path":[{"name":"rail","bones":["b0","b1","b2"],"target":"track","position":0.075,"spacing":6}],
-      "skins":[{"name":"default","attachments":{"track":{
-        "fixed":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
-            fixed + R"(]},
+    return railSkeleton("carrier", attachment,
+                        R"("fixed":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" + fixed +
+                            R"(]},
         "weighted":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
-            weighted + R"(]},
+                            weighted + R"(]},
         "halves":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
-            halves + R"(]}}}}]})",
-        "carried.json", nullptr);
+                            halves + "]}",
+                        "carried.json");
   };
   const struct {
     const char* name;
@@ -349,7 +368,7 @@ TEST(PathConstraintTest, RemeasuresWhenTheCarrierStretches) {
     // Every x doubled: the offset of each vertex (of each of its influences, in halves).
     const size_t influences = attachment == std::string("halves") ? 2 : 1;
     std::vector<float> stretch(18 * influences, 0.0f);
-    for (size_t i = 0; i < 9 * influences; ++i) stretch[i * 2] = x[i / influences];
+    for (size_t i = 0; i < 9 * influences; ++i) stretch[i * 2] = kTrackX[i / influences];
     for (const auto& f : frames) {
       SCOPED_TRACE(f.name);
       skeleton.setBonesToSetupPose();
@@ -371,31 +390,19 @@ TEST(PathConstraintTest, RemeasuresWhenTheCarrierStretches) {
 // vertex is weighted to (not the slot's), the slot's bone, the attachment shown or its deform.
 // After every step the long-lived skeleton places the rail's bones as a new one does.
 TEST(PathConstraintTest, PosesAnewWhatMovedIt) {
-  std::string fixed, weighted;
-  const float x[9] = {-6.666667f, 0, 6.666667f, 13.333333f, 20, 20, 20, 20, 20};
-  const float y[9] = {0, 0, 0, 0, 0, 6.666667f, 13.333333f, 20, 26.666667f};
-  for (int i = 0; i < 9; ++i) {
-    const std::string px = std::to_string(x[i]), py = std::to_string(y[i]);
-    fixed += (i ? "," : "") + px + "," + py;
-    weighted += (i ? "," : "") + std::string("1,1,") + px + "," + py + ",1";
-  }
-  const auto data = SkeletonData::parse(
-      R"({"bones":[{"name":"root"},{"name":"carrier","parent":"root"},
-      {"name":"b0","parent":"root","length":5},{"name":"b1","parent":"b0","x":5,"length":5},
-      {"name":"b2","parent":"b1","x":5,"length":5}],
-      "slots":[{"name":"track","bone":"root","attachment":"fixed"}],
-      "path":[{"name":"rail","bones":["b0","b1","b2"],"target":"track","position":0.075,"spacing":6}],
-      "skins":[{"name":"default","attachments":{"track":{
-        "fixed":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
-          fixed + R"(]},
+  const std::string fixed = railTrack([](const std::string& p) { return p; });
+  const std::string weighted = railTrack([](const std::string& p) { return "1,1," + p + ",1"; });
+  const auto data =
+      railSkeleton("root", "fixed",
+                   R"("fixed":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" + fixed + R"(]},
         "weighted":{"type":"path","lengths":[20,40],"vertexCount":9,"vertices":[)" +
-          weighted + R"(]},
+                       weighted + R"(]},
         "loop":{"type":"path","closed":true,"lengths":[20,40,60,80],"vertexCount":12,
           "vertices":[0,6.666667,0,0,6.666667,0,13.333333,0,20,0,20,6.666667,
-                      20,13.333333,20,20,13.333333,20,6.666667,20,0,20,0,13.333333]}}}}]})",
-      "placed.json", nullptr);
+                      20,13.333333,20,20,13.333333,20,6.666667,20,0,20,0,13.333333]})",
+                   "placed.json");
   std::vector<float> stretch(18, 0.0f);
-  for (size_t i = 0; i < 9; ++i) stretch[i * 2] = x[i];
+  for (size_t i = 0; i < 9; ++i) stretch[i * 2] = kTrackX[i];
   const struct {
     const char* name;
     const char* attachment;
