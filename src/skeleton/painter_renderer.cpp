@@ -107,7 +107,6 @@ QImage* directTarget(QPainter& painter) {
   return image;
 }
 
-// The painter's clip in the target's pixels (the whole image when it does not clip).
 // The painter's clip on the device as rectangles (the whole image when it does not clip), kept
 // from one call to the next while the clip stays the same: every part of every pet asks for
 // it, and a frame's repaint may hold many rectangles. `banded` tells whether they come in bands
