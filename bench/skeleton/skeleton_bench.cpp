@@ -20,8 +20,9 @@
 //
 // BM_FillQuad/N: the triangle rasteriser alone, filling 200 x 200 texels (a noisy opaque disc
 // with a soft edge) as two triangles into a 256 x 256 image, placed as pet parts are: upright at
-// 1.6 and 2.5 texels per pixel, turned 3 degrees, sheared a little (as weighted meshes are), and
-// turned 15 degrees. Reported with ns_per_pixel.
+// 1.6 and 2.5 texels per pixel, turned 3 degrees, sheared a little (as weighted meshes are),
+// turned 15 degrees, and near one texel a pixel as pets on the desktop mostly are: upright at
+// 1.03, mirrored at 0.97. Reported with ns_per_pixel.
 
 #include <atomic>
 #include <cmath>
@@ -433,6 +434,8 @@ void BM_FillQuad(benchmark::State& state) {
       QTransform().translate(128, 128).rotate(3).scale(1 / 1.6, 1 / 1.6).translate(-100, -100),
       QTransform(1 / 1.6, 0.02, -0.03, 1 / 1.6, 0, 0) * QTransform::fromTranslate(64, 64),
       QTransform().translate(128, 128).rotate(15).scale(1 / 1.6, 1 / 1.6).translate(-100, -100),
+      QTransform().translate(128, 128).scale(1 / 1.03, 1 / 1.03).translate(-100, -100),
+      QTransform().translate(128, 128).scale(-1 / 0.97, 1 / 0.97).translate(-100, -100),
   };
   const QTransform& toDevice = placements[state.range(0)];
   const QImage texture = discTexture();
@@ -458,7 +461,7 @@ void BM_FillQuad(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FillQuad)->DenseRange(0, 4);
+BENCHMARK(BM_FillQuad)->DenseRange(0, 6);
 
 }  // namespace
 

@@ -308,7 +308,16 @@ enum class Fetch {
   // sixteen neighbouring texels of each of the two rows: four plain loads and a shuffle replace
   // the sixteen pair reads.
   Window,
+  // On one row as Level, moving by close to one texel a pixel (as pets on the desktop mostly
+  // are, drawn near their texture's size): eight pixels read eight consecutive texels but for
+  // one step of a texel more or less, so each row's texels come in three plain loads, a texel
+  // apart, and a blend per pixel of the two that suit it. Steps whose positions the clamp holds
+  // (at the texture's edges) read pairs as Level.
+  Slide,
 };
+
+// The slide allows one step in eight pixels: |du| within 1 ± 1/8 texel (16.16).
+constexpr int64_t kSlideLeast = 7 << 13, kSlideMost = 9 << 13;
 
 // The filtering is the same whichever way the texels are fetched, so are the pixels.
 template <BlendMode Mode, bool Opaque, Fetch F>
@@ -323,8 +332,13 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
     return false;
   }
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+  // A slide reads texels in memory order, so a mirrored span's lanes take its pixels in turn
+  // from the last of each eight; its colours are turned round before blending.
+  const bool mirrored = F == Fetch::Slide && du < 0;
+  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  __m256i U = _mm256_add_epi32(
+      _mm256_set1_epi32(static_cast<int>(u)),
+      _mm256_mullo_epi32(mirrored ? reverse : lane, _mm256_set1_epi32(static_cast<int>(du))));
   __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
   const __m256i stepU = _mm256_set1_epi32(static_cast<int>(du * 8)),
@@ -346,8 +360,16 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
     row1 = reinterpret_cast<const int*>(s.texels + ((sv >> 16) + 1) * s.texStride);
     rowWeight = spread(_mm256_set1_epi32((sv >> 1) & (0xff << 7)));
   }
+  // The first texel of the rows, counted from the first of the image: a slide's loads begin at
+  // most one texel before the span's leftmost one, and never before the image; they end at most
+  // two after its rightmost one, within the rows' window (windowReadable).
+  const qsizetype rowStart = row0 ? (reinterpret_cast<const uchar*>(row0) - s.texels) / 4 : 0;
+  // The positions of a step's first and last lanes, followed alongside the lanes: where the clamp
+  // holds neither, the columns of the eight are known from them without reading the lanes.
+  int64_t firstLane = mirrored ? u + 7 * du : u, lastLane = mirrored ? u : u + 7 * du;
   const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
-  for (int b = 0; b < blocks; ++b, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+  for (int b = 0; b < blocks; ++b, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV),
+           firstLane += du * 8, lastLane += du * 8) {
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
     const __m256i x0 = _mm256_srai_epi32(su, 16);
     __m256i t00, t01, t10, t11, fy;
@@ -373,11 +395,32 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       t10 = pick(c0, c1, leftIndex, leftUpper);
       t11 = pick(c0, c1, rightIndex, rightUpper);
       fy = rowWeight;
-    } else if constexpr (F == Fetch::Level) {
-      // As below, with the rows known: the column is the offset.
-      const Offsets index = offsets(x0);
-      split(gatherPairs(row0, index, 0), gatherPairs(row0, index, 2), t00, t01);
-      split(gatherPairs(row1, index, 0), gatherPairs(row1, index, 2), t10, t11);
+    } else if constexpr (F == Fetch::Level || F == Fetch::Slide) {
+      bool slid = false;
+      if constexpr (F == Fetch::Slide) {
+        // Lane i's column is base + i, or one more after the one step the slide allows.
+        const int base = static_cast<int>(std::min(firstLane >> 16, (lastLane >> 16) - 7));
+        if (firstLane >= s.uMin && lastLane <= s.uMax && rowStart + base >= 0) {
+          const __m256i next = _mm256_cmpeq_epi32(x0, _mm256_add_epi32(_mm256_set1_epi32(base + 1), lane));
+          const auto* a = reinterpret_cast<const __m256i*>(row0 + base);
+          const auto* c = reinterpret_cast<const __m256i*>(row1 + base);
+          const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + base + 1));
+          const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + base + 1));
+          t00 = _mm256_blendv_epi8(_mm256_loadu_si256(a), a1, next);
+          t01 = _mm256_blendv_epi8(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + base + 2)),
+                                   next);
+          t10 = _mm256_blendv_epi8(_mm256_loadu_si256(c), c1, next);
+          t11 = _mm256_blendv_epi8(c1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + base + 2)),
+                                   next);
+          slid = true;
+        }
+      }
+      if (!slid) {
+        // As below, with the rows known: the column is the offset.
+        const Offsets index = offsets(x0);
+        split(gatherPairs(row0, index, 0), gatherPairs(row0, index, 2), t00, t01);
+        split(gatherPairs(row1, index, 0), gatherPairs(row1, index, 2), t10, t11);
+      }
       fy = rowWeight;
     } else {
       const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(V, vMin), vMax);
@@ -408,6 +451,9 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       const __m256i ag = _mm256_and_si256(_mm256_mullo_epi16(filtered.ag, alpha),
                                           _mm256_set1_epi32(static_cast<int>(0xff00ff00u)));
       c = _mm256_or_si256(rb, ag);
+    }
+    if constexpr (F == Fetch::Slide) {
+      if (mirrored) c = _mm256_permute4x64_epi64(_mm256_shuffle_epi32(c, 0x1b), 0x4e);
     }
     auto* out = reinterpret_cast<__m256i*>(dst + b * 8);
     const int left = count - b * 8;
@@ -460,6 +506,7 @@ std::atomic<TriangleRaster::RowReads> rowReads{TriangleRaster::RowReads::Fastest
 bool windows() {
   switch (rowReads.load(std::memory_order_relaxed)) {
     case TriangleRaster::RowReads::Pairs:
+    case TriangleRaster::RowReads::Slides:
       return false;
     case TriangleRaster::RowReads::Windows:
       return true;
@@ -467,6 +514,10 @@ bool windows() {
       break;
   }
   return windowsPay();
+}
+
+bool slides() {
+  return rowReads.load(std::memory_order_relaxed) != TriangleRaster::RowReads::Pairs;
 }
 
 bool available() {
@@ -497,6 +548,11 @@ SpanFn fastSpanFor(int64_t du, int64_t dv, const SpanSetup& s) {
   constexpr int64_t kTwoTexels = int64_t{2} << 16;
   if (dv == 0 && du > -kTwoTexels && du < kTwoTexels && s.windowReadable && avx2::windows()) {
     return &fillSpanWide<Mode, Opaque, Fetch::Window>;
+  }
+  const int64_t stride = du < 0 ? -du : du;
+  if (dv == 0 && stride >= avx2::kSlideLeast && stride < avx2::kSlideMost && s.windowReadable &&
+      avx2::slides()) {
+    return &fillSpanWide<Mode, Opaque, Fetch::Slide>;
   }
   if (dv == 0) return &fillSpanWide<Mode, Opaque, Fetch::Level>;
   return &fillSpanWide<Mode, Opaque, Fetch::Scattered>;

@@ -45,8 +45,10 @@ class TriangleRaster {
   static bool wideStepsAvailable();
 
   // The wide steps read the texels of spans that stay on one texel row either in 64-bit pairs
-  // or from windows of sixteen, whichever the processor is faster at; tests try both.
-  enum class RowReads { Fastest, Pairs, Windows };
+  // or from windows of sixteen, whichever the processor is faster at, and where a span moves by
+  // about a texel a pixel, pairs give way to three loads a row that slide by a texel. Tests try
+  // each way: Pairs alone, Slides (pairs elsewhere), Windows.
+  enum class RowReads { Fastest, Pairs, Slides, Windows };
   static void setRowReads(RowReads reads);
 
  private:

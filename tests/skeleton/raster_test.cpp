@@ -325,6 +325,12 @@ TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
       {"turned 3 degrees", QTransform().translate(20.6, 10.2).rotate(3).scale(1.2, 1.3)},
       {"turned -9 degrees, shrunk", QTransform().translate(50.3, 50.7).rotate(-9).scale(0.55, 0.6)},
       {"sheared a little", QTransform(0.93, 0.031, -0.02, 1.07, 12.5, 30.25)},
+      // About a texel a pixel, where the steps slide along the rows.
+      {"upright, one texel a pixel", QTransform(1, 0, 0, 1, 10.25, 5.5)},
+      {"upright, shrunk 0.96", QTransform(0.96, 0, 0, 1.02, 20.3, 9.6)},
+      {"upright, enlarged 1.1", QTransform(1.1, 0, 0, 0.9, 5.6, 12.35)},
+      {"mirrored, enlarged 1.05", QTransform(-1.05, 0, 0, 0.98, 90.45, 20.8)},
+      {"mirrored, shrunk 0.9", QTransform(-0.9, 0, 0, 1, 70.1, 3.7)},
   };
   // All of the texture, and an inner rectangle (its clamped edges have texels beyond them).
   for (const QRect area : {QRect(0, 0, 40, 30), QRect(5, 4, 29, 21)}) {
@@ -339,10 +345,13 @@ TEST(TriangleRasterTest, WideAndOnePixelStepsGiveTheSamePixels) {
             narrow = rasterised(texture, placement.toDevice, alpha, mode, area);
           }
           EXPECT_NE(narrow, background()) << "nothing was drawn";
-          for (const auto reads : {TriangleRaster::RowReads::Pairs, TriangleRaster::RowReads::Windows}) {
+          for (const auto reads : {TriangleRaster::RowReads::Pairs, TriangleRaster::RowReads::Slides,
+                                   TriangleRaster::RowReads::Windows}) {
             WideSteps steps(true, reads);
             EXPECT_EQ(rasterised(texture, placement.toDevice, alpha, mode, area), narrow)
-                << (reads == TriangleRaster::RowReads::Pairs ? "pairs" : "windows");
+                << (reads == TriangleRaster::RowReads::Pairs    ? "pairs"
+                    : reads == TriangleRaster::RowReads::Slides ? "slides"
+                                                                : "windows");
           }
         }
       }
