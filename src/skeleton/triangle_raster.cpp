@@ -367,7 +367,7 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
   // The positions of a step's first and last lanes, followed alongside the lanes: where the clamp
   // holds neither, the columns of the eight are known from them without reading the lanes.
   int64_t firstLane = mirrored ? u + 7 * du : u, lastLane = mirrored ? u : u + 7 * du;
-  const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
+  const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1), notOne = _mm256_set1_epi32(~1);
   for (int b = 0; b < blocks; ++b, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV),
            firstLane += du * 8, lastLane += du * 8) {
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
@@ -399,8 +399,19 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
       bool slid = false;
       if constexpr (F == Fetch::Slide) {
         // Lane i's column is base + i, or one more after the one step the slide allows.
-        const int base = static_cast<int>(std::min(firstLane >> 16, (lastLane >> 16) - 7));
-        if (firstLane >= s.uMin && lastLane <= s.uMax && rowStart + base >= 0) {
+        int base = static_cast<int>(std::min(firstLane >> 16, (lastLane >> 16) - 7));
+        bool fits = firstLane >= s.uMin && lastLane <= s.uMax;
+        if (!fits) {
+          // The clamp holds some positions at the texture's edge, or the last step has lanes past
+          // the span's end (whose columns do not matter): the lanes tell whether the rest slide.
+          // (The loads stay within the window: base is at most the first lane's column.)
+          base = std::min(_mm256_cvtsi256_si32(x0), _mm256_extract_epi32(x0, 7) - 7);
+          const __m256i used =
+              _mm256_cmpgt_epi32(_mm256_set1_epi32(count - b * 8), mirrored ? reverse : lane);
+          const __m256i step = _mm256_sub_epi32(x0, _mm256_add_epi32(_mm256_set1_epi32(base), lane));
+          fits = _mm256_testz_si256(_mm256_and_si256(step, used), notOne);
+        }
+        if (fits && rowStart + base >= 0) {
           const __m256i next = _mm256_cmpeq_epi32(x0, _mm256_add_epi32(_mm256_set1_epi32(base + 1), lane));
           const auto* a = reinterpret_cast<const __m256i*>(row0 + base);
           const auto* c = reinterpret_cast<const __m256i*>(row1 + base);
