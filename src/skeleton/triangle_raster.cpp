@@ -372,7 +372,8 @@ __attribute__((target("avx2"))) bool fillSpan(uint32_t* dst, int count, int64_t 
            firstLane += du * 8, lastLane += du * 8) {
     const __m256i su = _mm256_min_epi32(_mm256_max_epi32(U, uMin), uMax);
     const __m256i x0 = _mm256_srai_epi32(su, 16);
-    __m256i t00, t01, t10, t11, fy;
+    // (Set here for the compilers that cannot see that each way of fetching sets them.)
+    __m256i t00 = _mm256_setzero_si256(), t01 = t00, t10 = t00, t11 = t00, fy;
     if constexpr (F == Fetch::Window) {
       // The window starts at the leftmost texel: the first pixel's, or the last one's when
       // the span runs right to left. The right texel of the rightmost pixel is at most 15 on.
