@@ -375,7 +375,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   QThread::msleep(500);
   screenshot(QStringLiteral("journey-19-ticket"));
   const std::vector<double> before = bookCells(QStringLiteral("journey-19-book-before-draw"));
-  ASSERT_EQ(before.size(), 36u) << "the book did not open";
+  ASSERT_EQ(before.size(), 36u) << "the book did not open" << outputTail().toStdString();
 
   // The merge spends it: the server draws a pet the player did not own.
   ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-20-pets"), QStringLiteral("unlockFluzzID:")))
@@ -401,7 +401,7 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   // In the book the new pet is owned: one cell, and only one, went from silhouette to colour.
   // (The book orders its cells by state and number, so the cell is found by the change.)
   const std::vector<double> after = bookCells(QStringLiteral("journey-22-book-after-draw"));
-  ASSERT_EQ(after.size(), 36u) << "the book did not open";
+  ASSERT_EQ(after.size(), 36u) << "the book did not open" << outputTail().toStdString();
   std::vector<int> coloured;
   for (int i = 0; i < 36; ++i)
     if (after[i] > before[i] + 40) coloured.push_back(i);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "service/app_settings.h"
+#include "utils/log.h"
 #include "utils/singleton.h"
 
 namespace fluzz {
@@ -86,6 +87,7 @@ void CameraSpineView::tap() {
 
 void CameraSpineView::modelChanged() {
   if (_model->finished()) {
+    if (!_tapArea->isHidden()) logConsole(QStringLiteral("reveal finished"));
     _shrinkAnimation.stop();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->hide();
     _tapFrame->build();
