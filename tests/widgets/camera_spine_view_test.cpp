@@ -3,6 +3,8 @@
 // and an id the catalog does not know.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 
@@ -149,6 +151,55 @@ TEST_F(CameraSpineViewTest, TheTapAreaIsRegisteredWhileTheRevealRuns) {
   ASSERT_TRUE(view->model().finished());
   FrameScheduler::instance().runPostFrameCallbacks();
   EXPECT_FALSE(registered());
+}
+
+// On a screen, the reveal's square takes the pointer only at its tap area, above whatever the
+// reveal is raised over; a press anywhere else reaches the widget beneath (the book, say).
+TEST_F(CameraSpineViewTest, OnlyTheTapAreaTakesThePointerOnTheScreen) {
+  class Beneath : public QWidget {
+   public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+   protected:
+    void mousePressEvent(QMouseEvent* e) override {
+      ++presses;
+      e->accept();
+    }
+  };
+  QWidget screen;
+  screen.resize(800, 600);
+  auto* beneath = new Beneath(&screen);
+  beneath->setGeometry(screen.rect());
+  auto* reveal = new CameraSpineView(QStringLiteral("fluzz_002"), delegate, &screen);
+  reveal->move(200, 100);
+  ASSERT_TRUE(
+      spinUntil([&] { return reveal->cameraView()->isLoaded() && reveal->effectView()->isLoaded(); }));
+  screen.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+  beneath->raise();  // the reveal goes over it again, and its tap area with it
+  reveal->raise();
+  const QPoint shutter = reveal->pos() + CameraSpineView::kTapArea.center();
+  ASSERT_EQ(screen.childAt(shutter), reveal->tapArea());
+
+  for (const QPoint inReveal : {QPoint(20, 20), QPoint(200, 200), QPoint(380, 380)}) {
+    const int before = beneath->presses;
+    QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, reveal->pos() + inReveal);
+    EXPECT_EQ(beneath->presses, before + 1) << "a press at " << inReveal.x() << "," << inReveal.y();
+  }
+  EXPECT_FALSE(reveal->model().finished());
+  play(*reveal, 1.6);
+  const int before = beneath->presses;
+  QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, shutter);
+  EXPECT_EQ(beneath->presses, before) << "the shutter's press went through";
+  EXPECT_EQ(current(reveal->cameraView()), "end");
+  play(*reveal, 0.7);
+  ASSERT_TRUE(reveal->model().finished());
+  EXPECT_TRUE(reveal->tapArea()->isHidden());
+  QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {}, shutter);
+  EXPECT_EQ(beneath->presses, before + 1) << "a finished reveal still takes the pointer";
+  delete reveal;
+  EXPECT_EQ(screen.findChildren<QWidget*>().size(), 1) << "the tap area went with the reveal";
 }
 
 // Two pets drawn together: each reveal's end lets the next one start, as the home model does.

@@ -17,9 +17,10 @@ constexpr int kTutorialTapStep = 7;
 }  // namespace
 
 // The transparent square over the camera's shutter button: a press released inside it is a tap.
+// On a parent's screen it is the reveal's sibling, kept over the reveal's shutter and above it.
 class CameraSpineView::TapArea : public QWidget {
  public:
-  explicit TapArea(CameraSpineView& owner) : QWidget(&owner), _owner(owner) {
+  TapArea(CameraSpineView& owner, QWidget* parent) : QWidget(parent), _owner(owner) {
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::PointingHandCursor);
   }
@@ -47,13 +48,16 @@ CameraSpineView::CameraSpineView(QString fluzzId, std::weak_ptr<CameraSpineViewM
       _appSettings(&Singleton::getInstance<AppSettings>()),
       _cameraView(new SkeletonView(kCamera, _model->cameraController(), this)),
       _effectView(new SkeletonView(kEffect, _model->effectController(), this)),
-      _tapArea(new TapArea(*this)) {
+      _tapArea(new TapArea(*this, parent ? parent : this)) {
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
+  // Only the tap area takes the pointer: the rest of the square lets presses through to what
+  // lies beneath (the book, most often, which sits in the middle of the screen too).
+  if (parent) setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(kSide, kSide);
   _cameraView->setGeometry(0, 0, kSide, kSide);
   _effectView->setGeometry(0, 0, kSide, kSide);
-  _tapArea->setGeometry(kTapArea);
+  placeTapArea();
   _tapFrame =
       std::make_unique<FrameCollectorWrapper>([area = QPointer<QWidget>(_tapArea)]() -> std::optional<QRect> {
         if (!area || !area->isVisible()) return std::nullopt;
@@ -76,6 +80,17 @@ CameraSpineView::~CameraSpineView() {
   delete _petView;
   _petView = nullptr;
   _tapFrame.reset();
+  if (_tapArea && _tapArea->parentWidget() != this) delete _tapArea.data();
+}
+
+void CameraSpineView::placeTapArea() {
+  if (!_tapArea) return;
+  if (_tapArea->parentWidget() == this) {
+    _tapArea->setGeometry(kTapArea);
+    return;
+  }
+  _tapArea->setGeometry(kTapArea.translated(pos()));
+  _tapArea->setVisible(isVisible() && !_model->finished());
 }
 
 void CameraSpineView::tap() {
@@ -90,6 +105,7 @@ void CameraSpineView::modelChanged() {
     if (!_tapArea->isHidden()) logConsole(QStringLiteral("reveal finished"));
     _shrinkAnimation.stop();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->hide();
+    if (_tapArea) _tapArea->hide();
     _tapFrame->build();
     return;
   }
@@ -109,11 +125,36 @@ void CameraSpineView::modelChanged() {
 }
 
 void CameraSpineView::moveEvent(QMoveEvent*) {
+  placeTapArea();
   _tapFrame->build();
 }
 
 void CameraSpineView::showEvent(QShowEvent*) {
+  placeTapArea();
   _tapFrame->build();
+}
+
+void CameraSpineView::hideEvent(QHideEvent*) {
+  placeTapArea();
+  _tapFrame->build();
+}
+
+bool CameraSpineView::event(QEvent* e) {
+  // Raised or lowered among its siblings: the tap area stays right above it.
+  if (e->type() == QEvent::ZOrderChange && _tapArea && parentWidget() &&
+      _tapArea->parentWidget() == parentWidget()) {
+    const QObjectList& siblings = parentWidget()->children();
+    QWidget* above = nullptr;
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size() && !above; ++i) {
+      auto* w = qobject_cast<QWidget*>(siblings[i]);
+      if (w && w != _tapArea && !w->isWindow()) above = w;
+    }
+    if (above)
+      _tapArea->stackUnder(above);
+    else
+      _tapArea->raise();
+  }
+  return QWidget::event(e);
 }
 
 }  // namespace fluzz

@@ -3,7 +3,8 @@
 // The reveal on screen, a 400 × 400 box (the home screen centres it). From the bottom: the
 // camera skeleton, the pet's preview (scale 0.2, left -80 and bottom 166, from the flash on;
 // it shrinks to 0.3 over 200 ms at the ending's event), the effect skeleton, and a 60 × 60 tap
-// area (left 138, bottom 96) that takes the pointer on the click-through desktop layer. Once
+// area (left 138, bottom 96) that takes the pointer on the click-through desktop layer; the rest
+// of the square lets the pointer through to the widgets beneath. Once
 // the reveal has finished it draws nothing. Dropping the view disposes its model, which tells
 // the delegate to move on to the next reveal.
 
@@ -40,7 +41,7 @@ class CameraSpineView : public QWidget {
   SkeletonView* effectView() const { return _effectView; }
   // The pet's preview, once the flash has shown it (null before, and for an id without record).
   FluzzWidgetView* petView() const { return _petView; }
-  QWidget* tapArea() const { return _tapArea; }
+  QWidget* tapArea() const { return _tapArea.data(); }
   // Where the tutorial step lives (the app's by default; tests give their own).
   void setAppSettings(AppSettings& settings) { _appSettings = &settings; }
 
@@ -50,17 +51,21 @@ class CameraSpineView : public QWidget {
  protected:
   void moveEvent(QMoveEvent*) override;
   void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+  bool event(QEvent*) override;
 
  private:
   class TapArea;
   void modelChanged();
+  // Over the shutter, in the reveal or, as its sibling, in its parent; shown while the reveal is.
+  void placeTapArea();
 
   std::unique_ptr<CameraSpineViewModel> _model;
   Subscription _subscription;
   AppSettings* _appSettings;
   SkeletonView* _cameraView;
   SkeletonView* _effectView;
-  QWidget* _tapArea;
+  QPointer<QWidget> _tapArea;
   std::unique_ptr<FluzzWidgetViewModel> _petModel;
   FluzzWidgetView* _petView = nullptr;
   QVariantAnimation _shrinkAnimation;

@@ -268,7 +268,6 @@ void HomeView::refreshReveal() {
   const QString& id = _model->unlockFluzzID();
   if (id == _revealedId) return;
   _revealedId = id;
-  // Until it goes, the reveal's square over the middle of the screen takes the pointer there.
   if (_reveal) logConsole(QStringLiteral("reveal removed"));
   delete _reveal.data();
   if (id.isEmpty()) return;
