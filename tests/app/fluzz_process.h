@@ -48,8 +48,10 @@ class FluzzProcess : public ::testing::Test {
     return done(output);
   }
 
-  // The last lines of the program's output, for a failure message that fits in a log excerpt.
-  QString outputTail(int lines = 60) const {
+  // The last lines of the program's output up to now, for a failure message that fits in a log
+  // excerpt.
+  QString outputTail(int lines = 60) {
+    if (process.state() != QProcess::NotRunning) output += QString::fromUtf8(process.readAll());
     const QStringList all = output.split(QLatin1Char('\n'));
     return all.mid(std::max(0, int(all.size()) - lines)).join(QLatin1Char('\n'));
   }
