@@ -200,6 +200,11 @@ TEST_F(CameraSpineViewTest, OnlyTheTapAreaTakesThePointerOnTheScreen) {
   EXPECT_EQ(beneath->presses, before + 1) << "a finished reveal still takes the pointer";
   delete reveal;
   EXPECT_EQ(screen.findChildren<QWidget*>().size(), 1) << "the tap area went with the reveal";
+  // One still on the screen when the screen goes: its tap area, a later child of the screen,
+  // goes with it (the sanitizer build would see it freed twice or used once freed).
+  auto* left = new CameraSpineView(QStringLiteral("fluzz_002"), delegate, &screen);
+  left->show();
+  EXPECT_TRUE(left->tapArea()->isVisible());
 }
 
 // Two pets drawn together: each reveal's end lets the next one start, as the home model does.
