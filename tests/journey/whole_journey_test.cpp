@@ -45,6 +45,9 @@ constexpr QPoint kMonitorConfirm(890, 614);
 constexpr QPoint kSignOutConfirm(960, 614);
 // Where the closed book can be (it moves up and down with the draw animation above it).
 constexpr QRect kClosedBookArea(880, 380, 160, 320);
+// A row always on the closed book's cover: the book keeps its middle at the display's, with the
+// draw animation above it or without.
+constexpr int kClosedBookRow = 560;
 // The tutorial's hint cards and their guide, around the middle of the display.
 constexpr QRect kTutorialHints(560, 200, 1000, 760);
 // The achievement badge in the lower right corner, and the tray host in the upper left.
@@ -74,6 +77,15 @@ QRect inkBounds(const QString& screenshot, const QRect& area) {
     for (int x = area.left(); x <= area.right(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFF) != 0) box |= QRect(x, y, 1, 1);
   return box;
+}
+
+// Where to tap the closed book on a screenshot: across its cover on kClosedBookRow (a null point
+// when nothing is drawn there). The ink of the whole area would take in a pet standing just below
+// the book, and the tap would land on the pet.
+QPoint closedBookTap(const QString& screenshot) {
+  const QRect row =
+      inkBounds(screenshot, QRect(kClosedBookArea.left(), kClosedBookRow, kClosedBookArea.width(), 1));
+  return row.isEmpty() ? QPoint() : QPoint(row.center().x(), kClosedBookRow);
 }
 
 // Mean brightness (0–255) of a square around `centre`: a pet drawn in colour, or a silhouette.
@@ -155,11 +167,8 @@ class WholeJourney : public DesktopJourney {
                                                                           << outputTail().toStdString();
   }
 
-  // The closed book's middle on a fresh picture of the display.
-  QPoint closedBook(const QString& name) {
-    const QRect book = inkBounds(screenshot(name), kClosedBookArea);
-    return book.isEmpty() ? QPoint() : QPoint(book.center().x(), book.bottom() - 50);
-  }
+  // Where to tap the closed book on a fresh picture of the display.
+  QPoint closedBook(const QString& name) { return closedBookTap(screenshot(name)); }
 
   // Opens the closed book and returns the picture of the open one ("" when it would not open).
   // A pet passing over the book takes the click meant for it; the click is then tried again.
@@ -177,12 +186,11 @@ class WholeJourney : public DesktopJourney {
     return {};
   }
 
-  // The brightness of every cell of the book's two spreads, the book opened and closed again on
-  // its first spread; empty when it would not open.
-  std::vector<double> bookCells(const QString& name) {
+  // The brightness of every cell of the open book's two spreads; `first` is the picture of its
+  // first spread, on which the book is left. Pets walk over the open book, so the cells are read
+  // with none on the desktop.
+  std::vector<double> bookCells(const QString& first, const QString& name) {
     std::vector<double> cells;
-    const QString first = openTheBook(name + QStringLiteral("-1"));
-    if (first.isEmpty()) return cells;
     clickAt(kNextSpread);
     QThread::msleep(800);
     const QString second = screenshot(name + QStringLiteral("-2"));
@@ -190,8 +198,6 @@ class WholeJourney : public DesktopJourney {
       for (int i = 0; i < 18; ++i) cells.push_back(brightness(spread, cellAt(i)));
     clickAt(kPreviousSpread);
     QThread::msleep(800);
-    clickAt(kBookClose);
-    QThread::msleep(2000);
     return cells;
   }
 
@@ -311,11 +317,13 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   ASSERT_TRUE(waitFor(QStringLiteral("tutorial completed"), 10000)) << outputTail().toStdString();
   QThread::msleep(2500);
 
-  // The real collection: the starter pet owned, the sample of the demonstration not.
+  // The real collection: the starter pet owned, the sample of the demonstration not. The
+  // tutorial's end took its pets off the desktop, so the cells are read here for the draw below.
   const QString collection = openTheBook(QStringLiteral("journey-16-collection"));
   ASSERT_FALSE(collection.isEmpty()) << "the book did not open";
   EXPECT_GT(brightness(collection, kFirstCell), brightness(collection, kSecondCell) + 40)
       << "the starter pet in colour, the rest as silhouettes";
+  const std::vector<double> before = bookCells(collection, QStringLiteral("journey-16-collection"));
   // Two of the owned pet onto the desktop, the book closed, and the program quit from the tray.
   clickAt(kFirstCell);
   QThread::msleep(700);
@@ -374,8 +382,6 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
   EXPECT_EQ(queryText(db, "SELECT gacha_count FROM game_state WHERE account_id = ?1", *accountId), "1");
   QThread::msleep(500);
   screenshot(QStringLiteral("journey-19-ticket"));
-  const std::vector<double> before = bookCells(QStringLiteral("journey-19-book-before-draw"));
-  ASSERT_EQ(before.size(), 36u) << "the book did not open" << outputTail().toStdString();
 
   // The merge spends it: the server draws a pet the player did not own.
   ASSERT_TRUE(mergeTwoPets(QStringLiteral("journey-20-pets"), QStringLiteral("unlockFluzzID:")))
@@ -400,8 +406,15 @@ TEST_F(WholeJourney, FirstRunTutorialThenTheStoredSignInADrawAndASignInElsewhere
 
   // In the book the new pet is owned: one cell, and only one, went from silhouette to colour.
   // (The book orders its cells by state and number, so the cell is found by the change.)
-  const std::vector<double> after = bookCells(QStringLiteral("journey-22-book-after-draw"));
-  ASSERT_EQ(after.size(), 36u) << "the book did not open" << outputTail().toStdString();
+  // The pets go back into the book first, as they were when the cells were read before.
+  ASSERT_FALSE(openTheBook(QStringLiteral("journey-22-book-after-draw-0")).isEmpty())
+      << "the book did not open" << outputTail().toStdString();
+  clickAt(kRecycleAll);
+  QThread::msleep(3000);
+  const std::vector<double> after = bookCells(screenshot(QStringLiteral("journey-22-book-after-draw-1")),
+                                              QStringLiteral("journey-22-book-after-draw"));
+  clickAt(kBookClose);
+  QThread::msleep(2000);
   std::vector<int> coloured;
   for (int i = 0; i < 36; ++i)
     if (after[i] > before[i] + 40) coloured.push_back(i);
@@ -493,8 +506,9 @@ TEST_F(TwoMonitorJourney, TheRightMonitorTakesTheLayerAndItsRemovalBringsItBack)
   EXPECT_FALSE(shapesIn(first, kBlack, {kClosedBookArea}, 80).empty()) << "the pets of the last run";
 
   // The settings page, the second monitor's box, and the confirmation.
-  const QRect book = inkBounds(first, kClosedBookArea);
-  clickAt(QPoint(book.center().x(), book.bottom() - 50));
+  const QPoint book = closedBookTap(first);
+  ASSERT_FALSE(book.isNull()) << "no closed book";
+  clickAt(book);
   QThread::msleep(1500);
   clickAt(kSettingsTab);
   QThread::msleep(1000);
