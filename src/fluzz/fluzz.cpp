@@ -173,7 +173,6 @@ void Fluzz::createBody() {
 
 void Fluzz::update(double dt) {
   (void)dt;
-  ++_stepsSincePrepared;
   if (!body() || !_stateMachine) return;
   _animation->updateFace();
   // The body keeps this vector for its whole life: listeners read the live position.
@@ -186,11 +185,13 @@ void Fluzz::prepareDrawing() {
   if (!body()) return;
   // The pet is drawn where its body is now: one that moved (or gained or lost a part) shows it
   // at once.
+  // One standing where it was is prepared again once its parts have posed since.
   const b2Vec2 at = body()->GetPosition();
-  if (_preparedChildren == children().size() && at == _preparedAt &&
-      _stepsSincePrepared < Game::kCalmStepsPerFrame && !movesFast())
-    return;
-  _stepsSincePrepared = 0;
+  const uint64_t step = game() ? game()->stepNumber() : 0;
+  const auto poses = static_cast<uint64_t>(poseSteps());
+  const bool posedSince = step / poses != _preparedStep / poses;
+  if (_preparedChildren == children().size() && at == _preparedAt && !posedSince && !movesFast()) return;
+  _preparedStep = step;
   _preparedChildren = children().size();
   _preparedAt = at;
   const auto parts = partComponents();
@@ -241,9 +242,14 @@ void Fluzz::prepareDrawing() {
                      box.height() * Game::kZoom);
 }
 
+int Fluzz::poseSteps() const {
+  if (movesFast()) return 1;
+  return standsStill() ? Game::kStillStepsPerFrame : Game::kCalmStepsPerFrame;
+}
+
 bool Fluzz::posesPartsThisStep() const {
   const Game* g = game();
-  return !g || movesFast() || g->stepNumber() % Game::kCalmStepsPerFrame == 0;
+  return !g || g->stepNumber() % static_cast<uint64_t>(poseSteps()) == 0;
 }
 
 bool Fluzz::movesFast() const {
@@ -252,6 +258,14 @@ bool Fluzz::movesFast() const {
   if (!b) return false;
   return b->GetLinearVelocity().LengthSquared() > kFastSpeed * kFastSpeed ||
          std::abs(b->GetAngularVelocity()) > kFastTurn;
+}
+
+bool Fluzz::standsStill() const {
+  if (isDragging || isThrown) return false;
+  const b2Body* b = body();
+  if (!b) return true;
+  return b->GetLinearVelocity().LengthSquared() < kStillSpeed * kStillSpeed &&
+         std::abs(b->GetAngularVelocity()) < kStillTurn;
 }
 
 void Fluzz::onRemove() {

@@ -127,21 +127,33 @@ class Fluzz : public BodyComponent {
   QCoro::Task<> onLoad() override;
   void update(double dt) override;
   // Prepares the parts' pictures (draw lists, placements) and the pet's drawn box and stamp.
-  // A pet at rest keeps its picture for kCalmStepsPerFrame steps even while another pet moves
-  // fast and every step is drawn: its animation is shown 30 times a second either way.
+  // A pet at rest keeps its picture for its poseSteps() even while another pet moves fast and
+  // every step is drawn: its animation is shown at its own pace either way.
   void prepareDrawing() override;
   void onRemove() override;
   // Held, thrown, or faster than kFastSpeed (falling, jumping, running).
   bool movesFast() const override;
-  // Whether the parts advance and pose their skeletons at this step. A calm pet is drawn every
-  // kCalmStepsPerFrame steps, so its parts pose at every kCalmStepsPerFrame-th step of the game
-  // with the time of the steps since; one that moves fast poses at every step. The choice
-  // depends on the steps alone, never on how frames fall, so the world stays the same at any
-  // frame rate. Animation events and completions of a calm pet arrive up to a step later, and
-  // a frame that ends between two posing steps shows its animation a step behind.
+  // Not held or thrown, and slower than kStillSpeed: an idling pet, whose animation changes its
+  // figure in place.
+  bool standsStill() const override;
+  // Steps between two poses of the parts: 1 while the pet moves fast, Game::kStillStepsPerFrame
+  // while it stands still, else Game::kCalmStepsPerFrame. They are the steps per frame the pet
+  // asks of the game (Game::stepsPerFrame).
+  int poseSteps() const;
+  // Whether the parts advance and pose their skeletons at this step: at every poseSteps()-th
+  // step of the game, with the time of the steps since. The choice depends on the steps and
+  // the pet's own motion alone, never on how frames fall, so the world stays the same at any
+  // frame rate. Animation events and completions of a calm or still pet arrive up to two steps
+  // later, and a frame that ends between two posing steps shows its animation a step or two
+  // behind.
   bool posesPartsThisStep() const;
   // World units per second (150 logical px/s): a walking pet (10) moves calmly.
   static constexpr float kFastSpeed = 15.0f;
+  // World units per second (10 logical px/s, half a pixel in a frame of three steps): a pet
+  // slower than this is drawn where it stands.
+  static constexpr float kStillSpeed = 1.0f;
+  // Radians per second: a still pet turns slower than this.
+  static constexpr float kStillTurn = 0.05f;
   // Radians per second.
   static constexpr float kFastTurn = 1.5f;
   // Logical pixels: no vertex of a still pet's parts moved this far since its picture was last
@@ -178,8 +190,8 @@ class Fluzz : public BodyComponent {
   Completer _loadCompleter;
   QRectF _drawnBox;
   uint64_t _drawnStamp = 0;
-  int _stepsSincePrepared = 0;
-  size_t _preparedChildren = 0;  // children when the picture was last prepared (0: never)
+  uint64_t _preparedStep = 0;    // the game's step when the picture was last prepared
+  size_t _preparedChildren = 0;  // children then (0: never prepared)
   b2Vec2 _preparedAt{0, 0};      // the body's position then
   // The shown picture: children, body position and angle when it was prepared.
   size_t _shownChildren = 0;

@@ -47,6 +47,9 @@ class Component : public std::enable_shared_from_this<Component> {
   // Whether the component moves fast enough on screen that every step must be drawn (a thrown
   // or dragged pet). When none does, frames are drawn every kCalmStepsPerFrame steps.
   virtual bool movesFast() const { return false; }
+  // Whether the component stays where it is on screen and changes only in place (an idling
+  // pet): when all do, frames are drawn every kStillStepsPerFrame steps.
+  virtual bool standsStill() const { return false; }
 
   void add(std::shared_ptr<Component> child);
   // Takes the child out of this component (deferred while mounted). Unknown children are ignored.

@@ -101,10 +101,13 @@ void Game::tick(double frameSeconds) {
 }
 
 int Game::stepsPerFrame() const {
-  const bool fast = std::any_of(_children.begin(), _children.end(), [](const std::shared_ptr<Component>& c) {
-    return c->isMounted() && c->movesFast();
-  });
-  return fast ? 1 : kCalmStepsPerFrame;
+  bool still = true;
+  for (const auto& c : _children) {
+    if (!c->isMounted()) continue;
+    if (c->movesFast()) return 1;
+    still = still && c->standsStill();
+  }
+  return still ? kStillStepsPerFrame : kCalmStepsPerFrame;
 }
 
 double Game::secondsUntilNextStep() const {

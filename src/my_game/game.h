@@ -57,15 +57,20 @@ class Game : public Component {
   // The time joins what was left over from earlier frames and every whole step it holds runs,
   // up to kMaxStepsPerFrame; after the last one, the components prepare their drawing.
   void tick(double frameSeconds);
-  // Steps per drawn frame while no component moves fast: calm pets (idling, walking) are drawn
-  // 30 times a second while the physics keeps its 60 steps; their animation is sampled at the
-  // frames. Something fast on screen (thrown, dragged, falling) brings every step's frame back.
+  // Steps per drawn frame while no component moves fast: calm pets (walking) are drawn 30 times
+  // a second while the physics keeps its 60 steps; their animation is sampled at the frames.
+  // Something fast on screen (thrown, dragged, falling) brings every step's frame back.
   static constexpr int kCalmStepsPerFrame = 2;
-  // kCalmStepsPerFrame, or 1 while a component moves fast.
+  // Steps per drawn frame while every component stands still (idling pets, whose animation
+  // changes their figure in place): 20 frames a second.
+  static constexpr int kStillStepsPerFrame = 3;
+  // kStillStepsPerFrame while every mounted component stands still, 1 while one moves fast,
+  // else kCalmStepsPerFrame.
   int stepsPerFrame() const;
   // Frame time still needed before the next frame is due, in seconds (0 when it already is).
-  // Calm frames end on a step whose number is a multiple of kCalmStepsPerFrame, where calm pets
-  // pose (Fluzz::posesPartsThisStep): after a fast frame the first calm one may run one step.
+  // Frames end on a step whose number is a multiple of stepsPerFrame(), where the pets that set
+  // that pace pose (Fluzz::posesPartsThisStep): after a faster frame the next one may run
+  // fewer steps.
   double secondsUntilNextFrame() const {
     const int steps = stepsPerFrame();
     const int due = steps - static_cast<int>(_stepNumber % static_cast<uint64_t>(steps));

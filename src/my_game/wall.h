@@ -17,6 +17,7 @@ class Wall : public BodyComponent {
   void onMount() override;
   // A static body: nothing to step for.
   bool needsSteps() const override { return false; }
+  bool standsStill() const override { return true; }
 
  private:
   QRectF _rect;

@@ -137,10 +137,11 @@ TEST_F(GameTest, StillPetsKeepTheirPictureThroughMotionTooSmallToSee) {
   EXPECT_TRUE(nudge(0).isEmpty());
 }
 
-// A calm pet's parts pose once per drawn frame, at every second step of the game, with the time
-// of both steps: none is lost, and a frame ending on such a step shows the pose of its end. A
-// held pet poses at every step.
-TEST_F(GameTest, CalmPetsPoseTheirPartsEverySecondStepAndHeldOnesEveryStep) {
+// A pet's parts pose once per drawn frame, at every third step of the game while it stands
+// still, every second while it walks and at every step while it is held, with the time of the
+// steps since: none is lost, and a frame ending on such a step shows the pose of its end. The
+// game's frames follow the pace of its pets.
+TEST_F(GameTest, PetsPoseTheirPartsAtThePaceOfTheirMotion) {
   makeWorld({900, 600});
   auto pet = addPetAt(QStringLiteral("fluzz_001"), {45, 40});
   ASSERT_TRUE(stepUntil([&] { return pet->isMounted() && !pet->drawnBox().isEmpty(); }, 3));
@@ -151,17 +152,34 @@ TEST_F(GameTest, CalmPetsPoseTheirPartsEverySecondStepAndHeldOnesEveryStep) {
   const auto trackTime = [&] { return body.animationState().getCurrent(0)->trackTime(); };
   const auto entry = body.animationState().getCurrent(0);
   ASSERT_TRUE(entry);
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "held" : "calm");
-    pet->isDragging = held;
-    if (view->stepNumber() % Game::kCalmStepsPerFrame != 0) step(1);
+  struct Case {
+    const char* name;
+    float speed;  // world units per second, kept up at every step
+    bool held;
+    int poseSteps;
+  };
+  const Case cases[] = {{"still", 0, false, Game::kStillStepsPerFrame},
+                        {"walking", 5, false, Game::kCalmStepsPerFrame},
+                        {"held", 0, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pet->isDragging = c.held;
+    const auto keepPace = [&] { pet->body()->SetLinearVelocity({c.speed, 0}); };
+    keepPace();
+    while (view->stepNumber() % static_cast<uint64_t>(c.poseSteps) != 0) {
+      step(1);
+      keepPace();
+    }
+    EXPECT_EQ(view->stepsPerFrame(), c.poseSteps);
     const float start = trackTime();
+    const uint64_t first = view->stepNumber();
     for (int i = 1; i <= 12; ++i) {
       step(1);
+      keepPace();
       ASSERT_EQ(body.animationState().getCurrent(0), entry) << "the animation changed";
-      const bool posing = held || view->stepNumber() % Game::kCalmStepsPerFrame == 0;
-      const float expected = posing ? start + i * Game::kStep : start + (i - 1) * Game::kStep;
-      EXPECT_NEAR(trackTime(), expected, 1e-4) << "step " << i;
+      const uint64_t now = view->stepNumber();
+      const uint64_t posed = now - now % static_cast<uint64_t>(c.poseSteps);
+      EXPECT_NEAR(trackTime(), start + static_cast<float>(posed - first) * Game::kStep, 1e-4) << "step " << i;
     }
   }
   pet->isDragging = false;

@@ -4,9 +4,10 @@
 // what changed. The window it sits in provides the transparency. The timer is set for the moment
 // the game's next fixed step is due, so frames and steps stay in phase (a frame without a step
 // would show the same picture twice, and the next one would jump). Calm worlds are drawn every
-// Game::kCalmStepsPerFrame steps (Game::stepsPerFrame). When the game has nothing to
-// step (no pets, nothing queued) the timer stops after the frame; the game's wake handler
-// starts it again when work arrives, and the idle time in between is not stepped.
+// Game::kCalmStepsPerFrame steps, still ones every Game::kStillStepsPerFrame
+// (Game::stepsPerFrame). When the game has nothing to step (no pets, nothing queued) the timer
+// stops after the frame; the game's wake handler starts it again when work arrives, and the
+// idle time in between is not stepped.
 
 #include <QElapsedTimer>
 #include <QTimer>
