@@ -44,13 +44,8 @@ TEST_F(HomeJourney, SignInLeadsToTheDesktopLayerWhereOnlyTheBookTakesThePointer)
   clickAt(window + QPoint(400, 427));  // the language choice's confirm icon
   ASSERT_TRUE(waitFor(QStringLiteral("未找到登入令牌"), 20000)) << outputTail().toStdString();
   QThread::msleep(600);
-  clickAt(window + QPoint(424, 307));
-  type(QString::fromStdString(email));
-  clickAt(window + QPoint(424, 372));
-  type(QString::fromStdString(key));
-  QThread::msleep(300);
-  clickAt(window + QPoint(400, 454));  // the sign-in button
-  ASSERT_TRUE(waitFor(QStringLiteral("desktop layer ready"), 20000)) << outputTail().toStdString();
+  // The form's fields are looked at and typed into again when they missed the keys.
+  ASSERT_TRUE(signInThroughForm(email, key, QStringLiteral("home-sign-in"))) << outputTail().toStdString();
   QThread::msleep(1500);
 
   // A new player: the tutorial's first panel in the middle, over the closed book.
