@@ -102,7 +102,7 @@ void CameraSpineView::tap() {
 
 void CameraSpineView::modelChanged() {
   if (_model->finished()) {
-    if (!_tapArea->isHidden()) logConsole(QStringLiteral("reveal finished"));
+    if (_tapArea && !_tapArea->isHidden()) logConsole(QStringLiteral("reveal finished"));
     _shrinkAnimation.stop();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->hide();
     if (_tapArea) _tapArea->hide();
