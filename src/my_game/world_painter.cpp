@@ -46,8 +46,8 @@ QRegion DirtyRegionTracker::collect(const Game& game) {
   return unite(dirty);
 }
 
-void paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear) {
-  if (region.isEmpty()) return;
+long paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear) {
+  if (region.isEmpty()) return 0;
   painter.save();
   painter.setClipRegion(region);
   if (clear) {
@@ -56,12 +56,15 @@ void paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  long filled = 0;
   {
     // The pets' fills are made once all are recorded, in two bands of rows at once.
     skeleton::DeferredFills fills;
     game.renderGame(painter, &region);
+    filled = fills.run();
   }
   painter.restore();
+  return filled;
 }
 
 }  // namespace fluzz

@@ -30,7 +30,8 @@ class DirtyRegionTracker {
 
 // Draws the world into `region`, first cleared to transparent. A widget in a translucent window
 // passes `clear` false: the window has cleared the region already, and clearing it again would
-// wipe what the widgets below (the book) have drawn there.
-void paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear = true);
+// wipe what the widgets below (the book) have drawn there. Returns the pixels the pets' parts
+// filled (a pixel under two parts counts twice), for statistics.
+long paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear = true);
 
 }  // namespace fluzz

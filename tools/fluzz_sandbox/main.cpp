@@ -9,7 +9,9 @@
 //       --every-step always one), painted into an image; prints the mean and the
 //       99th percentile of the frame cost split into physics, logic and painting (over all
 //       frames, and over those after the first two seconds, when every pet has finished
-//       appearing), and the resident memory; --image FILE saves the last frame.
+//       appearing), the work of those later frames (pixels repainted, rectangles, pixels
+//       filled: the same for a seed on any machine), and the resident memory; --image FILE
+//       saves the last frame.
 //   fluzz-sandbox --measure SECONDS [--warmup SECONDS] --pets N [--size WxH] [--seed S]
 //       the window as above, left alone: after the warm-up (default 3 s, the pets have
 //       appeared), the process's CPU time over SECONDS as a share of one core (from /proc:
@@ -137,6 +139,12 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, boo
   const int settledFrom = 120;
   int steps = 0;
   long paintedFrames = 0;
+  // What the frames after the first two seconds asked of the painter: the same for the same
+  // seed and frames on any machine, so two builds can be compared without timing noise.
+  struct {
+    double repainted = 0, rectangles = 0, filled = 0;
+    long frames = 0;
+  } work;
   for (int f = 0; f < frames; ++f) {
     const int n = everyStep ? 1 : view.stepsPerFrame();
     for (int i = 0; i < n; ++i, ++steps) {
@@ -149,16 +157,23 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, boo
     t.start();
     const QRegion region = dirty.collect(view);
     if (!region.isEmpty()) ++paintedFrames;
+    long filled = 0;
     {
       QPainter painter(&image);
-      paintWorld(painter, view, region);
+      filled = paintWorld(painter, view, region);
     }
     const double p = view.lastPhysicsNs() / 1e6, l = view.lastLogicNs() / 1e6, d = t.nsecsElapsed() / 1e6;
     physics.add(p);
     logic.add(l);
     paint.add(d);
     total.add(p + l + d);
-    if (steps > settledFrom) settled.add(p + l + d);
+    if (steps > settledFrom) {
+      settled.add(p + l + d);
+      for (const QRect& r : region) work.repainted += static_cast<double>(r.width()) * r.height();
+      work.rectangles += region.rectCount();
+      work.filled += static_cast<double>(filled);
+      ++work.frames;
+    }
   }
   std::vector<int> states(32, 0);
   for (const auto& pet : viewModel.fluzzs())
@@ -173,6 +188,15 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, boo
   std::printf("  total       %7.3f %7.3f\n", total.mean(), total.p99());
   if (!settled.values.empty())
     std::printf("  total after step %d %7.3f %7.3f\n", settledFrom, settled.mean(), settled.p99());
+  if (work.frames > 0 && steps > settledFrom) {
+    // Per second of the world's time (60 steps).
+    const double seconds = (steps - settledFrom) * Game::kStep;
+    std::printf(
+        "work per second after step %d: %.1f frames repainting %.2f Mpx in %.0f rectangles, %.2f Mpx "
+        "filled\n",
+        settledFrom, work.frames / seconds, work.repainted / seconds / 1e6, work.rectangles / seconds,
+        work.filled / seconds / 1e6);
+  }
   std::printf("resident memory %.1f MB\n", residentKb() / 1024.0);
   if (!imagePath.isEmpty()) {
     // The last frame over a dark desktop.
