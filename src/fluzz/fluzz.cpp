@@ -196,50 +196,60 @@ void Fluzz::prepareDrawing() {
   _preparedAt = at;
   const auto parts = partComponents();
   for (auto* part : parts) part->preparePicture();
-  // A pet standing still whose parts moved too little to see since its picture was shown (at
-  // the turns of an animation, where it slows down) keeps that picture; it is drawn again once
-  // the motion adds up to something visible.
+  // A pet standing still keeps the shown picture of each part that moved too little to see
+  // since it was shown (at the turns of an animation, where it slows down, or a part the
+  // animation leaves alone while another moves); that part is drawn again once its motion adds
+  // up to something visible. A pet that moved, turned or gained or lost a part shows them all.
   const float angle = body()->GetAngle();
-  if (_shownChildren == children().size() && at == _shownAt && angle == _shownAngle && !movesFast()) {
-    double most = 0;
-    for (auto* part : parts) most = std::max(most, part->preparedMove());
-    if (most * Game::kZoom < kUnseenMove) return;
+  const bool still =
+      _shownChildren == children().size() && at == _shownAt && angle == _shownAngle && !movesFast();
+  bool shown = false;
+  for (auto* part : parts) {
+    if (still && part->preparedMove() * Game::kZoom < kUnseenMove) continue;
+    part->showPrepared();
+    shown = true;
   }
+  if (!shown) return;
   _shownChildren = children().size();
   _shownAt = at;
   _shownAngle = angle;
-  for (auto* part : parts) part->showPrepared();
-  QRectF box;
-  // What the pet draws: every part's pose and placement, in the body's frame.
-  uint64_t stamp = 0x2545f4914f6cdd1du;
-  const auto mix = [&stamp](uint64_t w) {
+  const auto mixInto = [](uint64_t& stamp, uint64_t w) {
     stamp ^= w * 0xff51afd7ed558ccdu;
     stamp = (stamp << 31 | stamp >> 33) * 0x9e3779b97f4a7c15u;
   };
-  const auto mixReal = [&mix](double x) {
+  const auto mixReal = [&mixInto](uint64_t& stamp, double x) {
     uint64_t w;
     std::memcpy(&w, &x, sizeof w);
-    mix(w);
+    mixInto(stamp, w);
   };
+  // A part's picture: its pose and placement in the body's frame, and where the body is.
+  const auto pieceStamp = [&](const FluzzPartComponent& part) {
+    uint64_t stamp = 0x2545f4914f6cdd1du;
+    mixInto(stamp, part.poseStamp());
+    const QTransform& t = part.framePlacement();
+    for (const double m : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) mixReal(stamp, m);
+    mixReal(stamp, at.x);
+    mixReal(stamp, at.y);
+    mixReal(stamp, angle);
+    return stamp;
+  };
+  const auto onScreen = [&at](QRectF r) {
+    r.translate(at.x, at.y);
+    return QRectF(r.x() * Game::kZoom, r.y() * Game::kZoom, r.width() * Game::kZoom, r.height() * Game::kZoom);
+  };
+  // What the pet draws: every part's picture.
+  QRectF box;
+  uint64_t stamp = 0x2545f4914f6cdd1du;
+  _drawnPieces.clear();
   for (auto* part : parts) {
     if (part->frameBox().isEmpty()) continue;  // draws nothing
     box |= part->frameBox();
-    mix(part->poseStamp());
-    const QTransform& t = part->framePlacement();
-    for (const double m : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) mixReal(m);
+    const uint64_t piece = pieceStamp(*part);
+    mixInto(stamp, piece);
+    _drawnPieces.push_back({part, onScreen(part->frameBox()), piece});
   }
-  if (box.isEmpty()) {
-    _drawnBox = QRectF();
-    return;
-  }
-  const b2Vec2& p = body()->GetPosition();
-  mixReal(p.x);
-  mixReal(p.y);
-  mixReal(body()->GetAngle());
   _drawnStamp = stamp;
-  box.translate(p.x, p.y);
-  _drawnBox = QRectF(box.x() * Game::kZoom, box.y() * Game::kZoom, box.width() * Game::kZoom,
-                     box.height() * Game::kZoom);
+  _drawnBox = box.isEmpty() ? QRectF() : onScreen(box);
 }
 
 int Fluzz::poseSteps() const {
@@ -271,6 +281,7 @@ bool Fluzz::standsStill() const {
 void Fluzz::onRemove() {
   BodyComponent::onRemove();
   _drawnBox = QRectF();
+  _drawnPieces.clear();
 }
 
 }  // namespace fluzz

@@ -163,6 +163,10 @@ class Fluzz : public BodyComponent {
   QRectF drawnBox() const override { return _drawnBox; }
   // The parts' pose stamps and placements, and the body's position and angle.
   uint64_t drawnStamp() const override { return _drawnStamp; }
+  // One piece per part that draws something: its box and the stamp of its pose and placement.
+  void drawnPieces(std::vector<DrawnPiece>& out) const override {
+    out.insert(out.end(), _drawnPieces.begin(), _drawnPieces.end());
+  }
 
  private:
   Fluzz(std::shared_ptr<FluzzActionCount> actionCount, FluzzInfo info, bool isFake, b2Vec2 position,
@@ -190,6 +194,7 @@ class Fluzz : public BodyComponent {
   Completer _loadCompleter;
   QRectF _drawnBox;
   uint64_t _drawnStamp = 0;
+  std::vector<DrawnPiece> _drawnPieces;
   uint64_t _preparedStep = 0;    // the game's step when the picture was last prepared
   size_t _preparedChildren = 0;  // children then (0: never prepared)
   b2Vec2 _preparedAt{0, 0};      // the body's position then

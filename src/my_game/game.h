@@ -154,6 +154,16 @@ class BodyComponent : public Component {
   // Changes whenever what the component draws changes (pose, place, colours); equal stamps at
   // two frames mean the same picture, which need not be drawn again.
   virtual uint64_t drawnStamp() const { return 0; }
+  // One piece of what the component draws: its box in logical pixels and a stamp that changes
+  // with its picture, under a key that names the piece from frame to frame.
+  struct DrawnPiece {
+    const void* key;
+    QRectF box;
+    uint64_t stamp;
+  };
+  // Appends the pieces the component draws, so that a change repaints only the pieces it
+  // touched: by default the whole drawn box is one piece. Pieces with empty boxes draw nothing.
+  virtual void drawnPieces(std::vector<DrawnPiece>& out) const { out.push_back({this, drawnBox(), drawnStamp()}); }
 
  protected:
   b2Body* frameBody() const override { return _body; }

@@ -23,25 +23,37 @@ QRegion unite(const std::vector<QRect>& rects) {
 
 QRegion DirtyRegionTracker::collect(const Game& game) {
   std::vector<QRect> dirty;
-  std::unordered_map<const Component*, Drawn> now;
+  std::unordered_map<const void*, Drawn> now;
   now.reserve(_lastBoxes.size() + 4);
   for (const auto& c : game.children()) {
     const auto* body = dynamic_cast<const BodyComponent*>(c.get());
     if (!body) continue;
-    const QRectF box = body->drawnBox();
-    if (box.isEmpty()) continue;
-    const Drawn drawn{box.toAlignedRect().adjusted(-1, -1, 1, 1), body->drawnStamp()};
-    now.emplace(body, drawn);
-    const auto last = _lastBoxes.find(body);
-    if (last == _lastBoxes.end() || last->second.box != drawn.box || last->second.stamp != drawn.stamp) {
-      // Where it was next to where it is: the two mostly overlap and merge first.
-      if (last != _lastBoxes.end()) dirty.push_back(last->second.box);
-      dirty.push_back(drawn.box);
+    _pieces.clear();
+    body->drawnPieces(_pieces);
+    // A component's changed pieces, where they were and where they are, each as one box: the
+    // two mostly overlap and merge first (a region of many small boxes costs more to clear and
+    // fill through than the pixels it would save).
+    QRect was, is;
+    for (const BodyComponent::DrawnPiece& piece : _pieces) {
+      if (piece.box.isEmpty()) continue;
+      const Drawn drawn{piece.box.toAlignedRect().adjusted(-1, -1, 1, 1), piece.stamp};
+      const auto last = _lastBoxes.find(piece.key);
+      if (last == _lastBoxes.end()) {
+        is |= drawn.box;
+      } else {
+        if (last->second.box != drawn.box || last->second.stamp != drawn.stamp) {
+          was |= last->second.box;
+          is |= drawn.box;
+        }
+        _lastBoxes.erase(last);
+      }
+      now.emplace(piece.key, drawn);
     }
+    if (!was.isEmpty()) dirty.push_back(was);
+    if (!is.isEmpty()) dirty.push_back(is);
   }
-  for (const auto& [component, drawn] : _lastBoxes) {
-    if (!now.contains(component)) dirty.push_back(drawn.box);
-  }
+  // Pieces gone since (their components left, or no longer draw them).
+  for (const auto& [key, drawn] : _lastBoxes) dirty.push_back(drawn.box);
   _lastBoxes = std::move(now);
   return unite(dirty);
 }

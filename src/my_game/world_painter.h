@@ -1,11 +1,12 @@
 #pragma once
 
 // Painting the world cheaply: only the regions that changed since the last frame (the old and
-// new drawn boxes of each pet whose picture changed) are cleared and repainted.
+// new drawn boxes of the parts whose pictures changed) are cleared and repainted.
 
 #include <QPainter>
 #include <QRegion>
 #include <unordered_map>
+#include <vector>
 
 #include "my_game/game.h"
 
@@ -14,9 +15,9 @@ namespace fluzz {
 class DirtyRegionTracker {
  public:
   // After a tick: the union of the drawn boxes, now and at the previous call (logical pixels,
-  // grown by a pixel for antialiased edges), of every component that came, went, moved its box
-  // or changed its drawn stamp since the previous call. Components drawing the same picture in
-  // the same place add nothing.
+  // grown by a pixel for antialiased edges), of every piece of a component (a pet's part) that
+  // came, went, moved its box or changed its drawn stamp since the previous call. Pieces
+  // drawing the same picture in the same place add nothing.
   QRegion collect(const Game& game);
   void reset() { _lastBoxes.clear(); }
 
@@ -25,7 +26,8 @@ class DirtyRegionTracker {
     QRect box;
     uint64_t stamp;
   };
-  std::unordered_map<const Component*, Drawn> _lastBoxes;
+  std::unordered_map<const void*, Drawn> _lastBoxes;
+  std::vector<BodyComponent::DrawnPiece> _pieces;  // reused from call to call
 };
 
 // Draws the world into `region`, first cleared to transparent. A widget in a translucent window

@@ -41,6 +41,11 @@ long differing(const QImage& a, const QImage& b, int tolerance) {
   return n;
 }
 
+// Whether every pixel of `rect` lies in `region` (QRegion::contains only asks for an overlap).
+bool covers(const QRegion& region, const QRect& rect) {
+  return (QRegion(rect) - region).isEmpty();
+}
+
 long painted(const QImage& image) {
   return differing(image, transparent(image.size()), 0);
 }
@@ -105,7 +110,8 @@ TEST_F(GameTest, PetsWhosePictureHeldAreNotRepainted) {
 }
 
 // A still pet whose parts moved too little to see since its picture was shown keeps that picture
-// (nothing to repaint); once the motion adds up to something visible it is drawn again.
+// (nothing to repaint); once the motion adds up to something visible it is drawn again. A part
+// moving alone repaints only its own box.
 TEST_F(GameTest, StillPetsKeepTheirPictureThroughMotionTooSmallToSee) {
   makeWorld({900, 600});
   auto pet = addPetAt(QStringLiteral("fluzz_001"), {45, 40});
@@ -133,8 +139,34 @@ TEST_F(GameTest, StillPetsKeepTheirPictureThroughMotionTooSmallToSee) {
   const QRegion moved = nudge(0.2);
   EXPECT_FALSE(moved.isEmpty()) << "three fifths of a pixel in all were never shown";
   EXPECT_NEAR(pet->drawnBox().left(), shown.left() + 0.6, 0.01);
-  EXPECT_TRUE(moved.contains(shown.toAlignedRect())) << "the old picture was not cleared";
+  EXPECT_TRUE(covers(moved, shown.toAlignedRect())) << "the old picture was not cleared";
   EXPECT_TRUE(nudge(0).isEmpty());
+
+  // One part moving on its own (the face) repaints where that part was and is, not the pet.
+  FluzzPartComponent *face = nullptr, *bodyPart = nullptr;
+  for (auto* part : pet->partComponents()) {
+    if (part->part().type == FluzzPartType::face && part->drawable()) face = part;
+    if (part->part().type == FluzzPartType::body) bodyPart = part;
+  }
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(bodyPart, nullptr);
+  const auto boxOf = [&](const void* key) {
+    std::vector<BodyComponent::DrawnPiece> pieces;
+    pet->drawnPieces(pieces);
+    for (const auto& piece : pieces)
+      if (piece.key == key) return piece.box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    return QRect();
+  };
+  const QRect faceWas = boxOf(face), bodyBox = boxOf(bodyPart);
+  ASSERT_FALSE(faceWas.isEmpty());
+  ASSERT_FALSE(bodyBox.isEmpty());
+  face->drawable()->skeleton().x += static_cast<float>(2 / Game::kZoom);
+  step(3);  // a still pet poses every third step
+  const QRegion faceMoved = dirty.collect(*view);
+  EXPECT_TRUE(covers(faceMoved, faceWas)) << "the face's old place was not cleared";
+  EXPECT_EQ(faceMoved, QRegion(faceWas | boxOf(face))) << "more than the face was repainted";
+  EXPECT_FALSE(covers(faceMoved, bodyBox));
+  EXPECT_EQ(boxOf(bodyPart), bodyBox);
 }
 
 // A pet's parts pose once per drawn frame, at every third step of the game while it stands
