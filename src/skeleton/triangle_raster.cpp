@@ -788,25 +788,35 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
     };
     constexpr int kRowsAtOnce = 8;
     RowSpan found[kRowsAtOnce];
+    // The texel at (u, v), clamped, and whether the row below it may be read.
+    const auto texelAt = [&s](int64_t u, int64_t v, bool& below) {
+      const auto su = static_cast<int32_t>(std::clamp<int64_t>(u, s.uMin, s.uMax));
+      const auto sv = static_cast<int32_t>(std::clamp<int64_t>(v, s.vMin, s.vMax));
+      below = (sv >> 16) < s.texBottom;
+      return s.texels + static_cast<qsizetype>(sv >> 16) * s.texStride + (su >> 16) * 4;
+    };
     for (int y = y0, n = kRowsAtOnce; n == kRowsAtOnce;) {
       for (n = 0; n < kRowsAtOnce; ++n) {
         found[n] = find(y);
         if (found[n].count == 0) break;
       }
+      // Every pixel and texel these spans touch is asked for before the first is filled: between
+      // two frames the caches have mostly served other programs, and a short span would
+      // otherwise wait for its rows one cache line at a time.
       for (int i = 0; i < n; ++i) {
-        if (i + 1 < n) {
-          // The next span's first texels of both rows, and its first pixels, are asked for
-          // ahead: the fill reaches them after its unforeseeable last step, and texture rows
-          // a few texels apart are seldom in the nearest cache.
-          const RowSpan& next = found[i + 1];
-          const auto su = static_cast<int32_t>(std::clamp<int64_t>(next.u, s.uMin, s.uMax));
-          const auto sv = static_cast<int32_t>(std::clamp<int64_t>(next.v, s.vMin, s.vMax));
-          const int row = sv >> 16, column = su >> 16;
-          const uchar* texel = s.texels + static_cast<qsizetype>(row) * s.texStride + column * 4;
+        const RowSpan& r = found[i];
+        for (int x = 0; x < r.count; x += 16) __builtin_prefetch(r.dst + x, 1);
+        __builtin_prefetch(r.dst + r.count - 1, 1);
+        for (int x = 0;; x += 16) {
+          const int at = std::min(x, r.count - 1);
+          bool below = false;
+          const uchar* texel = texelAt(r.u + du * at, r.v + dv * at, below);
           __builtin_prefetch(texel);
-          __builtin_prefetch(row < s.texBottom ? texel + s.texStride : texel);
-          __builtin_prefetch(next.dst);
+          if (below) __builtin_prefetch(texel + s.texStride);
+          if (at == r.count - 1) break;
         }
+      }
+      for (int i = 0; i < n; ++i) {
         span(found[i].dst, found[i].count, found[i].u, found[i].v, du, dv, s);
         covered += found[i].count;
       }

@@ -6,7 +6,9 @@
 //       pointer overlays as the program).
 //   fluzz-sandbox --offscreen --pets N --frames F [--size WxH] [--seed S]
 //       F frames on a manual clock (one or two steps of 1/60 s each, as the game asks; with
-//       --every-step always one), painted into an image; prints the mean and the
+//       --every-step always one), painted into an image (with --cold, 64 MB of other memory is
+//       read before each frame, leaving the caches as a desktop's other programs leave them
+//       between a window's frames); prints the mean and the
 //       99th percentile of the frame cost split into physics, logic and painting (over all
 //       frames, and over those after the first two seconds, when every pet has finished
 //       appearing), the work of those later frames (pixels repainted, rectangles, pixels
@@ -117,7 +119,7 @@ struct Stats {
   }
 };
 
-int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, bool everyStep) {
+int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, bool everyStep, bool cold) {
   auto clock = std::make_shared<ManualClock>();
   Clock::install(clock);
   ScreenNotify screen;
@@ -153,6 +155,11 @@ int runOffscreen(QSize size, int pets, int frames, const QString& imagePath, boo
     }
     view.tick(n * Game::kStep);
     QCoreApplication::processEvents();
+    if (cold) {
+      // What other programs do to the caches between two frames on a desktop.
+      static std::vector<unsigned char> elsewhere(size_t{64} << 20);
+      for (size_t i = 0; i < elsewhere.size(); i += 64) ++elsewhere[i];
+    }
     QElapsedTimer t;
     t.start();
     const QRegion region = dirty.collect(view);
@@ -358,6 +365,9 @@ int main(int argc, char** argv) {
   QCommandLineOption everyStepOpt(
       QStringLiteral("every-step"),
       QStringLiteral("Offscreen: draw a frame after every step, even for calm pets."));
+  QCommandLineOption coldOpt(
+      QStringLiteral("cold"),
+      QStringLiteral("Offscreen: read through 64 MB before each frame, so it starts with cold caches."));
   QCommandLineOption measureOpt(
       QStringLiteral("measure"),
       QStringLiteral("Window: report the process's CPU over this many seconds, then quit."),
@@ -365,7 +375,7 @@ int main(int argc, char** argv) {
   QCommandLineOption warmupOpt(QStringLiteral("warmup"), QStringLiteral("Seconds before --measure starts."),
                                QStringLiteral("SECONDS"), QStringLiteral("3"));
   parser.addOptions({offscreen, petsOpt, framesOpt, sizeOpt, contentOpt, seedOpt, imageOpt, measureOpt,
-                     warmupOpt, everyStepOpt});
+                     warmupOpt, everyStepOpt, coldOpt});
   parser.process(app);
 
   const QSize size = parseSize(parser.value(sizeOpt));
@@ -388,7 +398,8 @@ int main(int argc, char** argv) {
   }
 
   if (parser.isSet(offscreen))
-    return runOffscreen(size, pets, frames, parser.value(imageOpt), parser.isSet(everyStepOpt));
+    return runOffscreen(size, pets, frames, parser.value(imageOpt), parser.isSet(everyStepOpt),
+                        parser.isSet(coldOpt));
   SandboxWindow window(size, pets);
   window.show();
   if (parser.isSet(measureOpt)) {
