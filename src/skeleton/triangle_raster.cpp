@@ -807,10 +807,21 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
         const RowSpan& r = found[i];
         for (int x = 0; x < r.count; x += 16) __builtin_prefetch(r.dst + x, 1);
         __builtin_prefetch(r.dst + r.count - 1, 1);
+        bool below = false;
+        const uchar* first = texelAt(r.u, r.v, below);
+        if (dv == 0) {
+          // On one texel row (and the one below) from the first texel to the last.
+          const uchar* last = texelAt(r.u + du * (r.count - 1), r.v, below);
+          const uchar *from = std::min(first, last), *to = std::max(first, last);
+          for (const uchar* t = from; t < to + 64; t += 64) {
+            __builtin_prefetch(t);
+            if (below) __builtin_prefetch(t + s.texStride);
+          }
+          continue;
+        }
         for (int x = 0;; x += 16) {
           const int at = std::min(x, r.count - 1);
-          bool below = false;
-          const uchar* texel = texelAt(r.u + du * at, r.v + dv * at, below);
+          const uchar* texel = at == 0 ? first : texelAt(r.u + du * at, r.v + dv * at, below);
           __builtin_prefetch(texel);
           if (below) __builtin_prefetch(texel + s.texStride);
           if (at == r.count - 1) break;
