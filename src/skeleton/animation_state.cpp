@@ -313,6 +313,12 @@ void AnimationState::applyMixingFrom(TrackEntry& to, Skeleton& skeleton, float a
   from->_lastApplied = from->_trackTime;
 }
 
+bool AnimationState::isIdle() const {
+  for (const TrackEntryPtr& entry : _tracks)
+    if (entry) return false;
+  return true;
+}
+
 bool AnimationState::apply(Skeleton& skeleton) {
   skeleton.setToSetupPose();
   bool applied = false;

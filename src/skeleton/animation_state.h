@@ -117,6 +117,8 @@ class AnimationState : private EventSink {
   // The track's current entry, or null.
   TrackEntryPtr getCurrent(int track) const;
   int trackCount() const { return static_cast<int>(_tracks.size()); }
+  // No entry on any track (nothing playing, mixing or queued): apply() poses the setup pose.
+  bool isIdle() const;
 
   // State listeners get every entry's events; returns an id for removeListener.
   int addListener(AnimationStateListener listener);

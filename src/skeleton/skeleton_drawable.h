@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -68,7 +69,9 @@ class SkeletonDrawable {
   const SkeletonData& data() const { return *_assets->data; }
   const SkeletonAssets& assets() const { return *_assets; }
 
-  // Advances the animation state by dt seconds, applies it and updates world transforms.
+  // Advances the animation state by dt seconds, applies it and updates world transforms. With
+  // nothing playing the pose is the setup pose: once posed, it is kept until the skeleton's own
+  // place, scale, colour or skin changes.
   void update(float dt);
   // Draws the current pose with the skeleton origin at the painter's origin (format y up shown
   // as y down); mirror flips horizontally. Returns the number of draw commands not clipped away.
@@ -85,6 +88,14 @@ class SkeletonDrawable {
   Skeleton _skeleton;
   AnimationState _state;
   DrawList _drawList;
+  // What the setup pose last posed with nothing playing depended on; empty while something plays.
+  struct Resting {
+    float x, y, scaleX, scaleY;
+    Color color;
+    const Skin* skin;
+    bool operator==(const Resting&) const = default;
+  };
+  std::optional<Resting> _resting;
 };
 
 }  // namespace fluzz::skeleton

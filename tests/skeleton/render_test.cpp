@@ -167,6 +167,35 @@ TEST(RenderTest, TheStampChangesWithThePictureOnly) {
   EXPECT_NE(stampNow(), first);
 }
 
+// With nothing playing, a drawable keeps its setup pose from update to update; moving or scaling
+// the skeleton, or an animation starting and ending, still shows at the next update.
+TEST(RenderTest, ADrawableAtRestFollowsItsPlaceAndAnimations) {
+  auto d = loadPose();
+  Skeleton& skeleton = d->skeleton();
+  const auto left = [&] { return d->buildDrawList().bounds().x; };
+  const uint64_t rest = d->buildDrawList().stamp();
+  const float x = left();
+  d->update(0.1f);
+  EXPECT_EQ(d->buildDrawList().stamp(), rest);
+  skeleton.x += 5;
+  d->update(0.1f);
+  EXPECT_FLOAT_EQ(left(), x + 5);
+  const uint64_t moved = d->buildDrawList().stamp();
+  d->animationState().setAnimationByName(0, "wave", true);
+  d->update(0.25f);
+  EXPECT_NE(d->buildDrawList().stamp(), moved) << "the animation did not pose the skeleton";
+  d->animationState().clearTracks();
+  d->update(0.1f);
+  EXPECT_EQ(d->buildDrawList().stamp(), moved) << "the setup pose did not come back";
+  skeleton.setScale(2, 2);
+  d->update(0.1f);
+  EXPECT_NE(d->buildDrawList().stamp(), moved);
+  skeleton.setScale(1, 1);
+  skeleton.x -= 5;
+  d->update(0.1f);
+  EXPECT_EQ(d->buildDrawList().stamp(), rest);
+}
+
 TEST(RenderTest, SkipsWhatLiesOutsideTheClip) {
   auto d = loadPose();
   int drawn = 0;
