@@ -49,8 +49,8 @@ stop() {
 launch "$work/first.log"
 wait_for "$work/first.log" "未找到登入令牌"
 sleep 0.6
-xdotool mousemove 984 497 click 1 type --delay 15 "$email"
-xdotool mousemove 984 562 click 1 type --delay 15 "$key"
+xdotool mousemove 984 497 click 1 type --delay 15 -- "$email"
+xdotool mousemove 984 562 click 1 type --delay 15 -- "$key"
 xdotool mousemove 960 644 click 1
 wait_for "$work/first.log" "desktop layer ready"
 sleep 2

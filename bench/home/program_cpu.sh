@@ -36,8 +36,8 @@ if ! grep -q "未找到登入令牌" "$work/fluzz.log"; then
   wait_for "未找到登入令牌"
 fi
 sleep 0.6
-xdotool mousemove 984 497 click 1 type --delay 15 "$email"
-xdotool mousemove 984 562 click 1 type --delay 15 "$key"
+xdotool mousemove 984 497 click 1 type --delay 15 -- "$email"
+xdotool mousemove 984 562 click 1 type --delay 15 -- "$key"
 signed=$(date +%s%N)
 xdotool mousemove 960 644 click 1
 wait_for "desktop layer ready"

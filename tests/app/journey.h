@@ -108,8 +108,9 @@ class DesktopJourney : public FluzzProcess {
     xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
              QStringLiteral("click"), QStringLiteral("1")});
   }
+  // (After "--": a text starting with '-', such as a sign-in key, is typed, not read as an option.)
   void type(const QString& text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text});
   }
   // Presses at `from`, moves to `to` in steps the program sees as a drag, and lets go.
   void drag(QPoint from, QPoint to) {
