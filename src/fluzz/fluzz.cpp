@@ -235,7 +235,8 @@ void Fluzz::prepareDrawing() {
   };
   const auto onScreen = [&at](QRectF r) {
     r.translate(at.x, at.y);
-    return QRectF(r.x() * Game::kZoom, r.y() * Game::kZoom, r.width() * Game::kZoom, r.height() * Game::kZoom);
+    return QRectF(r.x() * Game::kZoom, r.y() * Game::kZoom, r.width() * Game::kZoom,
+                  r.height() * Game::kZoom);
   };
   // What the pet draws: every part's picture.
   QRectF box;

@@ -163,7 +163,9 @@ class BodyComponent : public Component {
   };
   // Appends the pieces the component draws, so that a change repaints only the pieces it
   // touched: by default the whole drawn box is one piece. Pieces with empty boxes draw nothing.
-  virtual void drawnPieces(std::vector<DrawnPiece>& out) const { out.push_back({this, drawnBox(), drawnStamp()}); }
+  virtual void drawnPieces(std::vector<DrawnPiece>& out) const {
+    out.push_back({this, drawnBox(), drawnStamp()});
+  }
 
  protected:
   b2Body* frameBody() const override { return _body; }

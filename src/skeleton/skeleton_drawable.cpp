@@ -58,8 +58,8 @@ std::unique_ptr<SkeletonDrawable> SkeletonDrawable::load(const std::string& atla
 void SkeletonDrawable::update(float dt) {
   _state.update(dt);
   if (_state.isIdle()) {
-    const Resting now{_skeleton.x, _skeleton.y, _skeleton.scaleX, _skeleton.scaleY, _skeleton.color,
-                      _skeleton.skin()};
+    const Resting now{_skeleton.x,      _skeleton.y,     _skeleton.scaleX,
+                      _skeleton.scaleY, _skeleton.color, _skeleton.skin()};
     if (_resting == now) return;
     _resting = now;
   } else {

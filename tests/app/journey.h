@@ -110,7 +110,8 @@ class DesktopJourney : public FluzzProcess {
   }
   // (After "--": a text starting with '-', such as a sign-in key, is typed, not read as an option.)
   void type(const QString& text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"),
+             text});
   }
   // Presses at `from`, moves to `to` in steps the program sees as a drag, and lets go.
   void drag(QPoint from, QPoint to) {
