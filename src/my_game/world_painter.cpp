@@ -1,5 +1,6 @@
 #include "my_game/world_painter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "skeleton/deferred_fills.h"
@@ -22,9 +23,9 @@ QRegion unite(const std::vector<QRect>& rects) {
 }  // namespace
 
 QRegion DirtyRegionTracker::collect(const Game& game) {
-  std::vector<QRect> dirty;
-  std::unordered_map<const void*, Drawn> now;
-  now.reserve(_lastBoxes.size() + 4);
+  _dirty.clear();
+  _now.clear();
+  _seen.assign(_last.size(), 0);
   for (const auto& c : game.children()) {
     const auto* body = dynamic_cast<const BodyComponent*>(c.get());
     if (!body) continue;
@@ -36,26 +37,33 @@ QRegion DirtyRegionTracker::collect(const Game& game) {
     QRect was, is;
     for (const BodyComponent::DrawnPiece& piece : _pieces) {
       if (piece.box.isEmpty()) continue;
-      const Drawn drawn{piece.box.toAlignedRect().adjusted(-1, -1, 1, 1), piece.stamp};
-      const auto last = _lastBoxes.find(piece.key);
-      if (last == _lastBoxes.end()) {
+      const Drawn drawn{piece.key, piece.box.toAlignedRect().adjusted(-1, -1, 1, 1), piece.stamp};
+      const auto last = std::lower_bound(_last.begin(), _last.end(), drawn);
+      const auto at = static_cast<size_t>(last - _last.begin());
+      if (last == _last.end() || last->key != piece.key || _seen[at]) {
         is |= drawn.box;
       } else {
-        if (last->second.box != drawn.box || last->second.stamp != drawn.stamp) {
-          was |= last->second.box;
+        if (last->box != drawn.box || last->stamp != drawn.stamp) {
+          was |= last->box;
           is |= drawn.box;
         }
-        _lastBoxes.erase(last);
+        _seen[at] = 1;
       }
-      now.emplace(piece.key, drawn);
+      _now.push_back(drawn);
     }
-    if (!was.isEmpty()) dirty.push_back(was);
-    if (!is.isEmpty()) dirty.push_back(is);
+    if (!was.isEmpty()) _dirty.push_back(was);
+    if (!is.isEmpty()) _dirty.push_back(is);
   }
   // Pieces gone since (their components left, or no longer draw them).
-  for (const auto& [key, drawn] : _lastBoxes) dirty.push_back(drawn.box);
-  _lastBoxes = std::move(now);
-  return unite(dirty);
+  for (size_t i = 0; i < _last.size(); ++i) {
+    if (!_seen[i]) _dirty.push_back(_last[i].box);
+  }
+  // A key met twice keeps what it drew first.
+  std::stable_sort(_now.begin(), _now.end());
+  _now.erase(std::unique(_now.begin(), _now.end(), [](const Drawn& a, const Drawn& b) { return a.key == b.key; }),
+             _now.end());
+  std::swap(_last, _now);
+  return unite(_dirty);
 }
 
 long paintWorld(QPainter& painter, Game& game, const QRegion& region, bool clear) {

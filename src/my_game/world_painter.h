@@ -5,7 +5,7 @@
 
 #include <QPainter>
 #include <QRegion>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 #include "my_game/game.h"
@@ -19,15 +19,21 @@ class DirtyRegionTracker {
   // came, went, moved its box or changed its drawn stamp since the previous call. Pieces
   // drawing the same picture in the same place add nothing.
   QRegion collect(const Game& game);
-  void reset() { _lastBoxes.clear(); }
+  void reset() { _last.clear(); }
 
  private:
   struct Drawn {
+    const void* key;
     QRect box;
     uint64_t stamp;
+    bool operator<(const Drawn& o) const { return std::less<const void*>()(key, o.key); }
   };
-  std::unordered_map<const void*, Drawn> _lastBoxes;
-  std::vector<BodyComponent::DrawnPiece> _pieces;  // reused from call to call
+  // What every piece drew at the previous call, by key; the vectors are reused from call to
+  // call, so a frame allocates nothing here once they have grown.
+  std::vector<Drawn> _last, _now;
+  std::vector<char> _seen;  // per entry of _last: met again this call
+  std::vector<QRect> _dirty;
+  std::vector<BodyComponent::DrawnPiece> _pieces;
 };
 
 // Draws the world into `region`, first cleared to transparent. A widget in a translucent window

@@ -86,7 +86,7 @@ bool secondCore() {
 }
 
 // The parts of `clips` in rows [top, bottom).
-std::vector<QRect> rowsOf(const std::vector<QRect>& clips, int top, int bottom) {
+std::vector<QRect> rowsOf(std::span<const QRect> clips, int top, int bottom) {
   std::vector<QRect> out;
   for (QRect r : clips) {
     r.setTop(std::max(r.top(), top));
@@ -99,12 +99,22 @@ std::vector<QRect> rowsOf(const std::vector<QRect>& clips, int top, int bottom) 
 }  // namespace
 
 DeferredFills::DeferredFills() : _outer(innermost) {
+  if (spareStorage()) {
+    _s = std::move(*spareStorage());
+    spareStorage().reset();
+  }
   innermost = this;
 }
 
 DeferredFills::~DeferredFills() {
   run();
   innermost = _outer;
+  if (!spareStorage()) spareStorage() = std::move(_s);
+}
+
+std::optional<DeferredFills::Storage>& DeferredFills::spareStorage() {
+  thread_local std::optional<Storage> spare;
+  return spare;
 }
 
 DeferredFills* DeferredFills::current() {
@@ -115,10 +125,13 @@ long DeferredFills::setParallelFrom(long pixels) {
   return parallelFrom.exchange(pixels);
 }
 
-void DeferredFills::begin(QImage& target, std::vector<QRect> clips) {
+void DeferredFills::begin(QImage& target, std::span<const QRect> clips) {
   QRect bounds;
   for (const QRect& c : clips) bounds |= c;
-  _draws.push_back({&target, std::move(clips), bounds & target.rect(), _fills.size(), _fills.size()});
+  const size_t firstClip = _s.clips.size();
+  _s.clips.insert(_s.clips.end(), clips.begin(), clips.end());
+  _s.draws.push_back(
+      {&target, firstClip, _s.clips.size(), bounds & target.rect(), _s.fills.size(), _s.fills.size()});
 }
 
 const QImage* DeferredFills::keep(QImage image) {
@@ -127,7 +140,7 @@ const QImage* DeferredFills::keep(QImage image) {
 
 void DeferredFills::add(std::span<const float> corners, const QTransform& deviceToTexel,
                         const RasterSource& source, int alpha, BlendMode blend) {
-  if (_draws.empty() || (corners.size() != 6 && corners.size() != 8)) return;
+  if (_s.draws.empty() || (corners.size() != 6 && corners.size() != 8)) return;
   Fill f{{}, static_cast<int>(corners.size()), deviceToTexel, source, alpha, blend, {}};
   std::copy(corners.begin(), corners.end(), f.corners);
   float minX = corners[0], maxX = corners[0], minY = corners[1], maxY = corners[1];
@@ -138,22 +151,22 @@ void DeferredFills::add(std::span<const float> corners, const QTransform& device
     maxY = std::max(maxY, corners[i + 1]);
   }
   // Far-away or non-finite corners end up outside the bounds (or as an empty box).
-  const QRect& bounds = _draws.back().bounds;
+  const QRect& bounds = _s.draws.back().bounds;
   const auto at = [](float v, int lo, int hi) {
     return v >= static_cast<float>(lo) ? (v <= static_cast<float>(hi) ? static_cast<int>(v) : hi) : lo;
   };
   f.box = QRect(QPoint(at(minX, bounds.left(), bounds.right()), at(minY, bounds.top(), bounds.bottom())),
                 QPoint(at(maxX, bounds.left(), bounds.right()), at(maxY, bounds.top(), bounds.bottom())));
   _work += static_cast<long>(f.box.width()) * f.box.height();
-  _fills.push_back(f);
-  _draws.back().end = _fills.size();
+  _s.fills.push_back(f);
+  _s.draws.back().end = _s.fills.size();
 }
 
 long DeferredFills::fillAll(std::vector<TriangleRaster>& rasters) const {
   long covered = 0;
-  for (size_t d = 0; d < _draws.size(); ++d) {
-    for (size_t i = _draws[d].first; i < _draws[d].end; ++i) {
-      const Fill& f = _fills[i];
+  for (size_t d = 0; d < _s.draws.size(); ++d) {
+    for (size_t i = _s.draws[d].first; i < _s.draws[d].end; ++i) {
+      const Fill& f = _s.fills[i];
       covered += rasters[d].fill(std::span<const float>(f.corners, static_cast<size_t>(f.numbers)), f.toTexel,
                                  f.source, f.alpha, f.blend);
     }
@@ -163,20 +176,20 @@ long DeferredFills::fillAll(std::vector<TriangleRaster>& rasters) const {
 
 long DeferredFills::run() {
   long covered = 0;
-  if (!_fills.empty()) {
+  if (!_s.fills.empty()) {
     std::unique_lock<std::mutex> using_;
     if (_work >= parallelFrom.load(std::memory_order_relaxed) && secondCore()) {
       using_ = std::unique_lock(helper().inUse, std::try_to_lock);
     }
     if (!using_.owns_lock()) {
       std::vector<TriangleRaster> rasters;
-      rasters.reserve(_draws.size());
-      for (const Draw& d : _draws) rasters.emplace_back(*d.target, d.clips);
+      rasters.reserve(_s.draws.size());
+      for (const Draw& d : _s.draws) rasters.emplace_back(*d.target, clipsOf(d));
       covered = fillAll(rasters);
     } else {
       // The row above which half the work lies.
       int top = INT_MAX, bottom = INT_MIN;
-      for (const Fill& f : _fills) {
+      for (const Fill& f : _s.fills) {
         if (f.box.isEmpty()) continue;
         top = std::min(top, f.box.top());
         bottom = std::max(bottom, f.box.bottom() + 1);
@@ -184,7 +197,7 @@ long DeferredFills::run() {
       int split = top;
       if (top < bottom) {
         std::vector<long> perRow(static_cast<size_t>(bottom - top) + 1, 0);
-        for (const Fill& f : _fills) {
+        for (const Fill& f : _s.fills) {
           if (f.box.isEmpty()) continue;
           perRow[static_cast<size_t>(f.box.top() - top)] += f.box.width();
           perRow[static_cast<size_t>(f.box.bottom() + 1 - top)] -= f.box.width();
@@ -196,19 +209,20 @@ long DeferredFills::run() {
       }
       // Rasters are made here: they take the targets' pixels, which must not race.
       std::vector<TriangleRaster> upper, lower;
-      upper.reserve(_draws.size());
-      lower.reserve(_draws.size());
-      for (const Draw& d : _draws) {
-        upper.emplace_back(*d.target, rowsOf(d.clips, INT_MIN, split));
-        lower.emplace_back(*d.target, rowsOf(d.clips, split, INT_MAX));
+      upper.reserve(_s.draws.size());
+      lower.reserve(_s.draws.size());
+      for (const Draw& d : _s.draws) {
+        upper.emplace_back(*d.target, rowsOf(clipsOf(d), INT_MIN, split));
+        lower.emplace_back(*d.target, rowsOf(clipsOf(d), split, INT_MAX));
       }
       long lowerCovered = 0;
       helper().runBoth([&] { lowerCovered = fillAll(lower); }, [&] { covered = fillAll(upper); });
       covered += lowerCovered;
     }
   }
-  _draws.clear();
-  _fills.clear();
+  _s.draws.clear();
+  _s.clips.clear();
+  _s.fills.clear();
   _kept.clear();
   _work = 0;
   return covered;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTransform>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,7 +32,7 @@ class DeferredFills {
   static DeferredFills* current();
 
   // Starts the fills of one draw into `target`, limited to `clips` (its pixel rectangles).
-  void begin(QImage& target, std::vector<QRect> clips);
+  void begin(QImage& target, std::span<const QRect> clips);
   // Keeps `image` until the fills have been made; the pointer stays valid until then.
   const QImage* keep(QImage image);
   // Records one fill, as TriangleRaster::fill takes it, for the draw begun last.
@@ -57,14 +58,24 @@ class DeferredFills {
   };
   struct Draw {
     QImage* target;
-    std::vector<QRect> clips;
-    QRect bounds;       // of the clips
-    size_t first, end;  // its fills
+    size_t firstClip, endClip;  // in _clips
+    QRect bounds;               // of the clips
+    size_t first, end;          // its fills
   };
+  std::span<const QRect> clipsOf(const Draw& d) const {
+    return std::span<const QRect>(_s.clips).subspan(d.firstClip, d.endClip - d.firstClip);
+  }
   long fillAll(std::vector<TriangleRaster>& rasters) const;
 
-  std::vector<Draw> _draws;
-  std::vector<Fill> _fills;
+  // Kept from frame to frame (handed from one outermost DeferredFills to the next), so that a
+  // frame's recording allocates nothing once they have grown.
+  struct Storage {
+    std::vector<Draw> draws;
+    std::vector<QRect> clips;
+    std::vector<Fill> fills;
+  };
+  static std::optional<Storage>& spareStorage();
+  Storage _s;
   std::deque<QImage> _kept;
   long _work = 0;  // the fills' box areas
   DeferredFills* _outer;

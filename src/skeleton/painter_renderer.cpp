@@ -289,7 +289,8 @@ int drawDirect(QPainter& painter, QImage& target, const DrawList& list, const At
     from = std::partition_point(frame.rects.begin(), frame.rects.end(),
                                 [&box](const QRect& r) { return r.bottom() < box.top(); });
   }
-  std::vector<QRect> clips;
+  thread_local std::vector<QRect> clips;  // both back ends copy what they keep
+  clips.clear();
   for (auto it = from; it != frame.rects.end() && (!frame.banded || it->top() <= box.bottom()); ++it) {
     const QRect r = *it & box;
     if (!r.isEmpty()) clips.push_back(r);

@@ -655,10 +655,15 @@ bool TriangleRaster::wideStepsAvailable() {
 
 TriangleRaster::TriangleRaster(QImage& target, std::span<const QRect> clips)
     : _bits(target.bits()), _stride(target.bytesPerLine()), _bounds(target.rect()) {
-  _clips.reserve(clips.size());
   for (const QRect& c : clips) {
     const QRect r = c.intersected(_bounds);
-    if (!r.isEmpty()) _clips.push_back(r);
+    if (r.isEmpty()) continue;
+    if (_inlineClips < kInlineClips && _moreClips.empty()) {
+      _inline[_inlineClips++] = r;
+      continue;
+    }
+    if (_moreClips.empty()) _moreClips.assign(_inline.begin(), _inline.begin() + _inlineClips);
+    _moreClips.push_back(r);
   }
 }
 
@@ -686,7 +691,8 @@ int reflexCorner(std::span<const float> p) {
 long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, const RasterSource& source,
                           int alpha, BlendMode mode) {
   if (p.size() != 6 && p.size() != 8) return 0;
-  if (alpha <= 0 || !source.image || source.image->isNull() || _clips.empty()) return 0;
+  const std::span<const QRect> clips = this->clips();
+  if (alpha <= 0 || !source.image || source.image->isNull() || clips.empty()) return 0;
   // Texel bounds are 16.16 fixed point in 32 bits; larger textures (which atlases refuse) would wrap.
   if (source.image->width() > kMaxPageSize || source.image->height() > kMaxPageSize) return 0;
   for (const float c : p) {
@@ -746,7 +752,7 @@ long TriangleRaster::fill(std::span<const float> p, const QTransform& toTexel, c
   const int rowStart = ceilToInt(minY - 0.5f);
   const int rowEnd = ceilToInt(maxY - 0.5f);
   long covered = 0;
-  for (const QRect& clip : _clips) {
+  for (const QRect& clip : clips) {
     const int y0 = std::max(rowStart, clip.top()), y1 = std::min(rowEnd, clip.bottom() + 1);
     if (y0 >= y1 || maxX < static_cast<float>(clip.left()) || minX > static_cast<float>(clip.right() + 1))
       continue;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QRect>
 #include <QTransform>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -55,7 +56,16 @@ class TriangleRaster {
   uchar* _bits;
   qsizetype _stride;
   QRect _bounds;
-  std::vector<QRect> _clips;
+  // The clips within the image: a few inline (a part's draw usually meets one to four), so
+  // that a raster made for each draw allocates nothing; more in the vector.
+  static constexpr int kInlineClips = 8;
+  std::array<QRect, kInlineClips> _inline;
+  int _inlineClips = 0;
+  std::vector<QRect> _moreClips;
+  std::span<const QRect> clips() const {
+    return _moreClips.empty() ? std::span<const QRect>(_inline.data(), static_cast<size_t>(_inlineClips))
+                              : std::span<const QRect>(_moreClips);
+  }
 };
 
 }  // namespace fluzz::skeleton
