@@ -60,8 +60,9 @@ QRegion DirtyRegionTracker::collect(const Game& game) {
   }
   // A key met twice keeps what it drew first.
   std::stable_sort(_now.begin(), _now.end());
-  _now.erase(std::unique(_now.begin(), _now.end(), [](const Drawn& a, const Drawn& b) { return a.key == b.key; }),
-             _now.end());
+  _now.erase(
+      std::unique(_now.begin(), _now.end(), [](const Drawn& a, const Drawn& b) { return a.key == b.key; }),
+      _now.end());
   std::swap(_last, _now);
   return unite(_dirty);
 }
