@@ -181,6 +181,38 @@ void Fluzz::update(double dt) {
   _stateMachine->executeBehavior();
 }
 
+void Fluzz::updateTree(double dt) {
+  if (!isMounted()) return;
+  update(dt);
+  const auto& kids = children();
+  const bool together = !_posedTogether.empty() && kids.size() == _posedTogether.size() &&
+                        std::equal(kids.begin(), kids.end(), _posedTogether.begin(),
+                                   [](const std::shared_ptr<Component>& c, const FluzzPartComponent* p) {
+                                     return c.get() == p;
+                                   });
+  if (together && !posesPartsThisStep()) {
+    _heldSeconds += dt;
+    return;
+  }
+  // Each part left out since the last posing step counts its own time again from what it was
+  // not given (one that has left the pet since is not looked at: it may be gone).
+  for (FluzzPartComponent* part : _posedTogether) {
+    if (together || std::any_of(kids.begin(), kids.end(), [part](const auto& c) { return c.get() == part; }))
+      part->takeHeldSeconds(_heldSeconds);
+  }
+  _heldSeconds = 0;
+  _posedTogether.clear();
+  for (size_t i = 0; i < kids.size(); ++i) kids[i]->updateTree(dt);
+  for (const auto& c : kids) {
+    auto* part = dynamic_cast<FluzzPartComponent*>(c.get());
+    if (!part || !part->isMounted() || !part->posedAtLastUpdate()) {
+      _posedTogether.clear();
+      break;
+    }
+    _posedTogether.push_back(part);
+  }
+}
+
 void Fluzz::prepareDrawing() {
   if (!body()) return;
   // The pet is drawn where its body is now: one that moved (or gained or lost a part) shows it

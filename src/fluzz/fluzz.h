@@ -126,6 +126,13 @@ class Fluzz : public BodyComponent {
 
   QCoro::Task<> onLoad() override;
   void update(double dt) override;
+  // The pet, then its parts. Between the steps the parts pose at, a part only adds the step's
+  // time to what it will pose with, and every part that posed at the last posing step has
+  // added the same times since: the pet keeps that sum for them instead of visiting each at
+  // every step (with the caches cold between frames, each visit is a wait for memory), and
+  // hands it over when they are visited again. Parts that have not posed with the others (a
+  // new one) are visited at every step, as before.
+  void updateTree(double dt) override;
   // Prepares the parts' pictures (draw lists, placements) and the pet's drawn box and stamp.
   // A pet at rest keeps its picture for its poseSteps() even while another pet moves fast and
   // every step is drawn: its animation is shown at its own pace either way.
@@ -202,6 +209,10 @@ class Fluzz : public BodyComponent {
   size_t _shownChildren = 0;
   b2Vec2 _shownAt{0, 0};
   float _shownAngle = 0;
+  // The children, every one a part that posed at the last posing step (empty when any is not),
+  // and the step time since then that they have not been given.
+  std::vector<FluzzPartComponent*> _posedTogether;
+  double _heldSeconds = 0;
 };
 
 }  // namespace fluzz

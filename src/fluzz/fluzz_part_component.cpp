@@ -86,6 +86,7 @@ QTransform FluzzPartComponent::placement() const {
 }
 
 void FluzzPartComponent::update(double dt) {
+  _posedAtLastUpdate = false;
   if (!_drawable) return;
   _unposedSeconds += dt;
   // A part that joined a calm pet between its drawn frames shows its animation from the first.
@@ -93,6 +94,7 @@ void FluzzPartComponent::update(double dt) {
     return;
   }
   _posed = true;
+  _posedAtLastUpdate = true;
   _drawable->update(static_cast<float>(std::exchange(_unposedSeconds, 0.0)));
 }
 

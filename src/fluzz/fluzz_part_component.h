@@ -38,6 +38,11 @@ class FluzzPartComponent : public Component {
   // Advances the animation and poses the skeleton, when the pet asks for it at this step
   // (Fluzz::posesPartsThisStep), by the time of the steps since it last did.
   void update(double dt) override;
+  // Whether the last update posed the skeleton (it only adds the step's time otherwise).
+  bool posedAtLastUpdate() const { return _posedAtLastUpdate; }
+  // Step time the pet kept for this part while not visiting it (see Fluzz::updateTree); only
+  // for a part that posed at the pet's last posing step, whose own count is then empty.
+  void takeHeldSeconds(double seconds) { _unposedSeconds = seconds; }
   // After every part of the pet has updated (attached parts follow this frame's body pose):
   // builds the next picture (draw list, where the part is drawn, the box it covers) beside the
   // shown one. The pet decides when (Fluzz::prepareDrawing), and whether the next picture is
@@ -94,6 +99,7 @@ class FluzzPartComponent : public Component {
   mutable BodyBones _bodyBones;
   double _unposedSeconds = 0;  // step time the skeleton has not been advanced by yet
   bool _posed = false;         // posed at least once since it loaded
+  bool _posedAtLastUpdate = false;
 };
 
 }  // namespace fluzz

@@ -171,8 +171,8 @@ TEST_F(GameTest, StillPetsKeepTheirPictureThroughMotionTooSmallToSee) {
 
 // A pet's parts pose once per drawn frame, at every third step of the game while it stands
 // still, every second while it walks and at every step while it is held, with the time of the
-// steps since: none is lost, and a frame ending on such a step shows the pose of its end. The
-// game's frames follow the pace of its pets.
+// steps since: none is lost (nor when a part is taken off between two of them), and a frame
+// ending on such a step shows the pose of its end. The game's frames follow the pace of its pets.
 TEST_F(GameTest, PetsPoseTheirPartsAtThePaceOfTheirMotion) {
   makeWorld({900, 600});
   auto pet = addPetAt(QStringLiteral("fluzz_001"), {45, 40});
@@ -215,6 +215,18 @@ TEST_F(GameTest, PetsPoseTheirPartsAtThePaceOfTheirMotion) {
     }
   }
   pet->isDragging = false;
+
+  // A part taken off between two posing steps: the parts left pose with all the time since.
+  pet->body()->SetLinearVelocity({0, 0});
+  while (view->stepNumber() % static_cast<uint64_t>(Game::kStillStepsPerFrame) != 0) step(1);
+  const float before = trackTime();
+  step(1);
+  FluzzPartComponent* face = pet->getPartComponentByType(FluzzPartType::face);
+  ASSERT_NE(face, nullptr);
+  pet->remove(face);
+  step(Game::kStillStepsPerFrame - 1);
+  ASSERT_EQ(pet->getPartComponentByType(FluzzPartType::face), nullptr);
+  EXPECT_NEAR(trackTime(), before + static_cast<float>(Game::kStillStepsPerFrame) * Game::kStep, 1e-4);
 }
 
 }  // namespace
