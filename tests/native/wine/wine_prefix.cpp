@@ -42,11 +42,15 @@ class WinePrefix : public ::testing::Environment {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
 
+    // One server for the boot and the whole run, started before anything else. A server that a
+    // client starts quits as soon as its last client leaves (Debian's wineserver runs with -p0),
+    // and once one runs, `wineserver -p30` only fails: each probe would then start a server of
+    // its own and could meet the last one still quitting. Should the run be killed before
+    // tear-down, this one goes away 30 s after its last client.
+    ProcessResult server = runProcess({"wineserver", "-p30"});
+    ASSERT_EQ(server.exitCode, 0) << "wineserver -p30: " << server.err;
     ProcessResult boot = runProcess({"wineboot", "-i"});
     ASSERT_EQ(boot.exitCode, 0) << boot.err;
-    // Keep one server for the whole run instead of one per probe; should the run be killed
-    // before tear-down, it still goes away 30 s after its last client.
-    runProcess({"wineserver", "-p30"});
   }
 
   void TearDown() override {
