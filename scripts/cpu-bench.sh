@@ -25,9 +25,13 @@ Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
+# Each run has its own seed, and the world's course differs from run to run, so the mean over
+# the runs of a count is the figure to compare.
 for pets in 0 7 20; do
   for run in $(seq "$runs"); do
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$sandbox" --pets "$pets" --size 1920x1080 --seed "$run" \
       --measure "$seconds" 2>/dev/null
-  done
+  done | awk -v pets="$pets" '
+    { print; for (i = 1; i < NF; ++i) if ($i == "cpu") { sum += $(i + 1); ++n } }
+    END { if (n) printf "pets %d  mean of %d runs  cpu %.2f %%\n", pets, n, sum / n }'
 done
