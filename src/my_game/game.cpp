@@ -114,10 +114,20 @@ double Game::secondsUntilNextStep() const {
   return std::max(kStep - kStepSlack - _unsteppedSeconds, 0.0);
 }
 
+bool Game::somethingMovesFast() const {
+  for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_dynamicBody && b->IsAwake() &&
+        b->GetLinearVelocity().LengthSquared() > kContinuousSpeed * kContinuousSpeed)
+      return true;
+  }
+  return false;
+}
+
 void Game::runStep() {
   ++_stepNumber;
   for (auto& work : std::exchange(_beforeNextStep, {})) work();
   auto start = std::chrono::steady_clock::now();
+  _world->SetContinuousPhysics(somethingMovesFast());
   _world->Step(static_cast<float>(kStep), kVelocityIterations, kPositionIterations);
   _lastPhysicsNs += nanosSince(start);
   start = std::chrono::steady_clock::now();

@@ -108,6 +108,11 @@ class Game : public Component {
   // Velocity and position iterations of the solver per step.
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
+  // World units per second (a quarter unit a step, a small part of any pet): below this no
+  // body can pass through another within a step, and the step skips the physics' continuous
+  // collision pass (which finds where fast bodies meet between steps, and otherwise costs most
+  // of a step's physics).
+  static constexpr float kContinuousSpeed = 15.0f;
 
  private:
   friend class Component;
@@ -124,6 +129,8 @@ class Game : public Component {
 
   void queue(Component* parent, std::shared_ptr<Component> child, bool add);
   void runStep();
+  // Whether an awake dynamic body moves faster than kContinuousSpeed.
+  bool somethingMovesFast() const;
   void wake() {
     if (_wakeHandler) _wakeHandler();
   }

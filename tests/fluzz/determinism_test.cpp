@@ -46,7 +46,7 @@ TEST_F(DeterminismTest, AScriptedMinuteOfPlayIsRepeatable) {
   // The recorded run. It changes when the pets' behaviour, the world or the generated content
   // changes on purpose: check the new behaviour by hand (fluzz-sandbox), then record the new
   // value printed below.
-  EXPECT_EQ(a, 14777924875709385167ull);
+  EXPECT_EQ(a, 17632791373644403719ull);
   // The pets lived in that minute: they idled and moved.
   EXPECT_TRUE(first.count(StateKind::idle));
   EXPECT_GE(first.size(), 3u);

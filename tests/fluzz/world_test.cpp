@@ -92,6 +92,44 @@ TEST_F(GameTest, APetPushedDownStopsOnTheFloor) {
   EXPECT_NEAR(box.upperBound.y * 10, 1079, 0.2);
 }
 
+// A fast pet sent along the floor into a resting one sinks into it by no more than Box2D's slop
+// (0.005 world units) at any step: the meeting is found between steps (without that, as far as
+// the way it makes in a step, up to 0.3 here).
+TEST_F(GameTest, APetRunIntoAnotherStopsAtItsSkin) {
+  struct Case {
+    const char* name;
+    float speed;  // world units a second
+  } cases[] = {{"thrown", 100}, {"running", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remakeWorld({1920, 1080});
+    auto runner = addPetAt(QStringLiteral("fluzz_002"), {60, 100});
+    auto resting = addPetAt(QStringLiteral("fluzz_002"), {96, 100});
+    step(60);
+    b2Body *a = runner->body(), *b = resting->body();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const auto* shapeA = static_cast<const b2PolygonShape*>(a->GetFixtureList()->GetShape());
+    const auto* shapeB = static_cast<const b2PolygonShape*>(b->GetFixtureList()->GetShape());
+    double deepest = 0;
+    bool met = false;
+    for (int i = 0; i < 120 && !met; ++i) {
+      a->SetLinearVelocity({c.speed, a->GetLinearVelocity().y});
+      step(1);
+      b2Manifold m;
+      b2CollidePolygons(&m, shapeA, a->GetTransform(), shapeB, b->GetTransform());
+      b2WorldManifold w;
+      w.Initialize(&m, a->GetTransform(), shapeA->m_radius, b->GetTransform(), shapeB->m_radius);
+      for (int p = 0; p < m.pointCount; ++p) {
+        met = true;
+        deepest = std::max(deepest, -static_cast<double>(w.separations[p]));
+      }
+    }
+    EXPECT_TRUE(met);
+    EXPECT_LT(deepest, 0.01);
+  }
+}
+
 TEST(ShapeTest, HexagonOfAFifteenByFifteenPet) {
   const auto v = ShapeUtils::createEllipseVertices(15, 15 - 0.6);
   const b2Vec2 expected[] = {{7.5f, 0},  {3.75f, 6.235f},   {-3.75f, 6.235f},
