@@ -28,6 +28,7 @@
 #include "widgets/draggable_book/draggable_book.h"
 #include "widgets/game/my_game_widget.h"
 #include "widgets/home/home_view.h"
+#include "widgets/share/image_painting.h"
 
 using namespace fluzz;
 
@@ -141,6 +142,18 @@ void BM_HomeIdle(benchmark::State& state) {
   Clock::install(nullptr);
 }
 BENCHMARK(BM_HomeIdle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A picture already in the cache, asked for as a widget does at every paint (the closed book
+// repaints wherever pets pass under it).
+void BM_CachedPixmap(benchmark::State& state) {
+  const QString book = QStringLiteral("assets/images/btn_menu.png");
+  if (!warmPixmap(book)) {
+    state.SkipWithError("the book picture is missing");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(cachedPixmap(book));
+}
+BENCHMARK(BM_CachedPixmap)->MeasureProcessCPUTime();
 
 }  // namespace
 

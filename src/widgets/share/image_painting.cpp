@@ -25,11 +25,16 @@ bool denseScreens() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && qGuiApp->devicePixelRatio() > 1.0;
 }
 
+// The cache key of a picture: the asset, marked when it is read at twice the resolution.
+QString pixmapKey(const QString& asset, bool dense) {
+  return dense ? asset + QStringLiteral("#2x") : asset;
+}
+
 }  // namespace
 
 PixmapSource pixmapSource(const QString& asset) {
   const bool dense = denseScreens();
-  PixmapSource source{dense ? asset + QStringLiteral("#2x") : asset, {}};
+  PixmapSource source{pixmapKey(asset, dense), {}};
   // "NAME@2x.png" next to "NAME.png": Qt's image reader gives it a device pixel ratio of 2 from
   // its name, so it keeps the plain picture's logical size and is drawn without upscaling.
   const QString path = assetPath(asset);
@@ -40,9 +45,11 @@ PixmapSource pixmapSource(const QString& asset) {
 }
 
 QPixmap cachedPixmap(const QString& asset) {
-  const PixmapSource source = pixmapSource(asset);
+  // Looked up before the files are named: finding the asset folder asks the file system, and
+  // widgets ask for their pictures at every paint.
   QPixmap pixmap;
-  if (QPixmapCache::find(source.key, &pixmap)) return pixmap;
+  if (QPixmapCache::find(pixmapKey(asset, denseScreens()), &pixmap)) return pixmap;
+  const PixmapSource source = pixmapSource(asset);
   for (const QString& file : source.files) {
     if (!pixmap.load(file)) continue;
     QPixmapCache::insert(source.key, pixmap);
@@ -79,10 +86,10 @@ QImage ColorFilter::apply(const QImage& source) const {
 
 QPixmap filteredPixmap(const QString& asset, const std::optional<ColorFilter>& filter) {
   if (!filter) return cachedPixmap(asset);
-  const QString key = asset + (denseScreens() ? QStringLiteral("#2x") : QString()) +
-                      QStringLiteral("#filter%1:%2")
-                          .arg(static_cast<int>(filter->kind))
-                          .arg(filter->color.rgba(), 8, 16, QLatin1Char('0'));
+  const QString key =
+      pixmapKey(asset, denseScreens()) + QStringLiteral("#filter%1:%2")
+                                             .arg(static_cast<int>(filter->kind))
+                                             .arg(filter->color.rgba(), 8, 16, QLatin1Char('0'));
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) return pixmap;
   QPixmap plain = cachedPixmap(asset);
