@@ -92,9 +92,9 @@ TEST_F(GameTest, APetPushedDownStopsOnTheFloor) {
   EXPECT_NEAR(box.upperBound.y * 10, 1079, 0.2);
 }
 
-// A fast pet sent along the floor into a resting one sinks into it by no more than Box2D's slop
-// (0.005 world units) at any step: the meeting is found between steps (without that, as far as
-// the way it makes in a step, up to 0.3 here).
+// A fast pet sent along the floor into a resting one never sinks into it by more than twice
+// Box2D's slop (0.005 world units): the step finds where they meet. Without the continuous pass
+// it would sink by up to a step's way (0.29 units here) before the contact pushes it back.
 TEST_F(GameTest, APetRunIntoAnotherStopsAtItsSkin) {
   struct Case {
     const char* name;
