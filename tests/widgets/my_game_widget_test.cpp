@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 
@@ -85,6 +86,54 @@ TEST_F(MyGameWidgetTest, TheLoopRestsWithNothingToStepAndWakesForANewPet) {
   spinUntil([] { return false; }, 150);
   EXPECT_EQ(frames, resting);
   EXPECT_TRUE(widget.isRunning());
+}
+
+// A frame shows what it changed before it returns, the world and whatever else the frame moved
+// in the window, and leaves no update behind for the event loop to paint later.
+TEST_F(MyGameWidgetTest, AFramePaintsWhatItChangedBeforeItReturns) {
+  struct Counting : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  QWidget window;
+  window.resize(400, 300);
+  auto* widget = new MyGameWidget(*view, &window);
+  widget->setGeometry(window.rect());
+  auto* sibling = new QWidget(&window);  // moved by every frame, as the pets' overlays are
+  sibling->setGeometry(0, 0, 20, 20);
+  Counting world, other;
+  widget->installEventFilter(&world);
+  sibling->installEventFilter(&other);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  spinUntil([] { return false; }, 100);
+
+  widget->afterFrame = [&] { sibling->move((sibling->x() + 5) % 300, 0); };
+  const auto drain = [] {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  // The pet is appearing; frames whose steps changed nothing visible paint nothing, and the
+  // sibling's move is left to the event loop.
+  int shown = 0;
+  for (int frame = 0; frame < 60 && shown < 10; ++frame) {
+    const int before = world.paints, otherBefore = other.paints;
+    widget->frame(Game::kStep * 2);
+    if (world.paints == before) {
+      drain();
+      continue;
+    }
+    ++shown;
+    EXPECT_GT(other.paints, otherBefore) << "frame " << frame;
+    const int painted = world.paints, otherPainted = other.paints;
+    drain();
+    EXPECT_EQ(world.paints, painted) << "frame " << frame << " left an update for the event loop";
+    EXPECT_EQ(other.paints, otherPainted) << "frame " << frame;
+  }
+  EXPECT_EQ(shown, 10);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ MyGameWidget::MyGameWidget(MyGameView& game, QWidget* parent) : QWidget(parent),
   connect(&_timer, &QTimer::timeout, this, [this] {
     const double seconds = _elapsed.isValid() ? _elapsed.nsecsElapsed() / 1e9 : Game::kStep;
     _elapsed.restart();
-    frame(seconds);
+    step(seconds);
+    // The next frame is set before this one is painted, so the paint's time does not delay it.
     armNext();
+    showChanges();
   });
   _game.setWakeHandler([this] {
     // Resting: the time since the last frame was idle, not owed to the world.
@@ -48,10 +50,23 @@ void MyGameWidget::stop() {
 }
 
 void MyGameWidget::frame(double seconds) {
+  step(seconds);
+  showChanges();
+}
+
+void MyGameWidget::step(double seconds) {
   _game.tick(seconds);
-  const QRegion dirty = _dirty.collect(_game);
-  if (!dirty.isEmpty()) update(dirty);
+  _changed += _dirty.collect(_game);
   if (afterFrame) afterFrame();
+}
+
+void MyGameWidget::showChanges() {
+  if (_changed.isEmpty()) return;
+  // Painted at once rather than through a posted update: a frame costs one pass of the event
+  // loop instead of two. Whatever else the frame marked dirty in the window (an overlay that
+  // followed its pet, a hint) is painted in the same pass.
+  repaint(_changed);
+  _changed = QRegion();
 }
 
 void MyGameWidget::paintEvent(QPaintEvent* event) {

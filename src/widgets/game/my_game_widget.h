@@ -32,7 +32,7 @@ class MyGameWidget : public QWidget {
   // Started, but resting until the game has something to step.
   bool isResting() const { return _resting; }
   // One frame `seconds` after the previous one (the game runs the steps that time holds), then
-  // the repaint of what changed.
+  // the repaint of what changed, before it returns.
   void frame(double seconds);
   // Called after every frame (the sandbox's pointer hover, statistics).
   std::function<void()> afterFrame;
@@ -47,7 +47,12 @@ class MyGameWidget : public QWidget {
   bool _running = false;  // a frame that stops the loop is not followed by another
   bool _resting = false;  // no frame armed: the game had nothing to step
   void armNext();
+  // The game's steps for `seconds` and the region they changed, added to _changed.
+  void step(double seconds);
+  // Paints _changed now and empties it.
+  void showChanges();
   DirtyRegionTracker _dirty;
+  QRegion _changed;
 };
 
 }  // namespace fluzz
